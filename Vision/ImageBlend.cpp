@@ -1,5 +1,6 @@
 #include "Vision/ImageBlend.h"
 
+#include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
 
 namespace {
@@ -7,19 +8,34 @@ namespace {
 constexpr const char* kErrorSource = "ImageBlend";
 
 // out = left * w + right * (1 - w), per pixel and channel, in one pass over the level and in
-// the same float operations as the matrix expression it replaces.
+// the same float operations as the matrix expression it replaces (no fused multiply-add, so the
+// result is bit for bit that of the expression). `out` may be `left`.
+void mixRows(const cv::Mat& left, const cv::Mat& right, const cv::Mat& w, cv::Mat& out, const cv::Range& rows) {
+    const int width = left.cols * 3;
+    for (int y = rows.start; y < rows.end; ++y) {
+        const float* l = left.ptr<float>(y);
+        const float* r = right.ptr<float>(y);
+        const float* k = w.ptr<float>(y);
+        float* o = out.ptr<float>(y);
+        int i = 0;
+#if CV_SIMD
+        const cv::v_float32 one = cv::vx_setall_f32(1.0f);
+        for (; i <= width - cv::v_float32::nlanes; i += cv::v_float32::nlanes) {
+            cv::v_float32 kv = cv::vx_load(k + i);
+            cv::v_store(o + i, cv::vx_load(l + i) * kv + cv::vx_load(r + i) * (one - kv));
+        }
+#endif
+        for (; i < width; ++i) o[i] = l[i] * k[i] + r[i] * (1.0f - k[i]);
+    }
+}
+
 void mixLevel(const cv::Mat& left, const cv::Mat& right, const cv::Mat& w, cv::Mat& out) {
     out.create(left.size(), CV_32FC3);
-    const int width = left.cols * 3;
-    cv::parallel_for_(cv::Range(0, left.rows), [&](const cv::Range& rows) {
-        for (int y = rows.start; y < rows.end; ++y) {
-            const float* l = left.ptr<float>(y);
-            const float* r = right.ptr<float>(y);
-            const float* k = w.ptr<float>(y);
-            float* o = out.ptr<float>(y);
-            for (int i = 0; i < width; ++i) o[i] = l[i] * k[i] + r[i] * (1.0f - k[i]);
-        }
-    });
+    // Small levels are not worth waking the thread pool for.
+    constexpr double kRowsPerStripe = 32;
+    cv::parallel_for_(
+        cv::Range(0, left.rows), [&](const cv::Range& rows) { mixRows(left, right, w, out, rows); },
+        left.rows / kRowsPerStripe);
 }
 
 } // namespace
@@ -48,14 +64,12 @@ void LaplacianBlending::buildBandPyramid(const cv::Mat& picture, std::vector<cv:
     bands.clear();
     bands.reserve(static_cast<size_t>(levelCount));
     cv::Mat current = picture;
-    cv::Mat up;
     for (int l = 0; l < levelCount; ++l) {
-        cv::Mat down;
+        cv::Mat down, band;
         cv::pyrDown(current, down, cv::Size(), cv::BORDER_DEFAULT);
         // Given the exact size of the level it is taken from, so odd sizes line up.
-        cv::pyrUp(down, up, current.size(), cv::BORDER_DEFAULT);
-        cv::Mat band;
-        cv::subtract(current, up, band);
+        cv::pyrUp(down, band, current.size(), cv::BORDER_DEFAULT);
+        cv::subtract(current, band, band);  // the band takes the upsampled level's buffer
         bands.emplace_back(band);
         current = down;
     }
@@ -88,16 +102,20 @@ void LaplacianBlending::blendBandPyramids() {
     blendedBandPyr.clear();
     blendedBandPyr.reserve(static_cast<size_t>(levelCount));
     for (int l = 0; l < levelCount; ++l) {
-        cv::Mat mixed;
+        // Each mixed level is written over the piece's band, which nothing reads afterwards: at
+        // full size a fresh buffer costs more in page faults than the mixing itself.
+        cv::Mat mixed = leftLapPyr[l];
         mixLevel(leftLapPyr[l], rightBandPyr[l], maskWeightPyr[l], mixed);
         blendedBandPyr.emplace_back(mixed);
     }
 }
 
-cv::Mat_<cv::Vec3f> LaplacianBlending::collapseBandPyramid() const {
+cv::Mat_<cv::Vec3f> LaplacianBlending::collapseBandPyramid() {
     cv::Mat current = blendedResidual;
     for (int l = levelCount - 1; l >= 0; --l) {
-        cv::Mat up;
+        // The background's band of this level is spent once mixed; its buffer takes the
+        // upsampled level, which saves a fresh full-size allocation.
+        cv::Mat up = rightBandPyr[l];
         cv::pyrUp(current, up, blendedBandPyr[l].size(), cv::BORDER_DEFAULT);
         cv::add(up, blendedBandPyr[l], up);
         current = up;

@@ -22,7 +22,9 @@ public:
                       const cv::Mat_<float>& _blendMask, int levels);
     ~LaplacianBlending();
 
-    cv::Mat_<cv::Vec3f> collapseBandPyramid() const;
+    // Collapses the mixed pyramid into one picture. Call once: it reuses the background's band
+    // buffers as it goes.
+    cv::Mat_<cv::Vec3f> collapseBandPyramid();
 
     // Read access for tests and tools.
     const std::vector<cv::Mat_<cv::Vec3f>>& bands() const { return blendedBandPyr; }
