@@ -1,0 +1,224 @@
+#pragma once
+// The editor: the application's first screen. It shows the foreground picture with the selection
+// rectangle, the cut result, the piece over the background picture and the blend result between
+// a top and a bottom bar, and walks the user along one road:
+//   foreground picture -> selection -> Cut (and brush strokes, further Cuts) -> Done (lift the
+//   piece) -> background picture -> place the piece -> Blend.
+// OperateState records how far along the road the editor is; each step enables its own set of
+// bar buttons (applyButtonSet).
+//
+// The graph-cut state is not a member: it is the process-wide `cutWorkspace`.
+//
+// Fields that the other editor files read and write are public members with their own names;
+// properties have name() / setName(value) accessors.
+#include "app/ImagePickerViewControllerDelegate.h"
+#include "platform/graphics/CGGeometry.h"
+#include "platform/ui/UIViewController.h"
+
+#include <opencv2/core.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CALayer;
+class UIBarButtonItem;
+class UIImage;
+class UIImageView;
+class UILabel;
+class UIStoryboardSegue;
+class UIToolbar;
+class UITouch;
+class UIUserResizableView;
+class ViewController;
+
+// Receiver of the blended picture. Nothing in the application sets it; kept for an embedding
+// screen that wants each result.
+class ViewControllerDelegate {
+public:
+    virtual ~ViewControllerDelegate() = default;
+    virtual void ShareImage_share(const std::shared_ptr<ViewController>& controller,
+                                  const std::shared_ptr<UIImage>& image) = 0;
+};
+
+// The workflow step.
+enum : uint8_t {
+    OperateForeground = 0,  // a foreground picture is shown with the selection (or none yet)
+    OperateRectangle = 1,   // the first Cut accepted the selection; lives only inside that Cut
+    OperateCut = 2,         // a pass was started; strokes and further Cuts refine it
+    OperatePiece = 3,       // the piece was lifted into the piece overlay
+    OperateBackground = 4,  // a background picture lies under the piece
+    OperateBlended = 5,     // the piece was blended into the background
+};
+
+// The bar-button sets of the workflow, by the moment they are applied.
+enum class ButtonSet : uint8_t {
+    Initial,     // viewDidLoad
+    Foreground,  // foreground hand-over
+    Cut,         // a Cut starts a pass
+    StrokeRule,  // a touch begins in OperateCut with a brush chosen: only Cut is enabled
+    Piece,       // Done:, before its check
+    Background,  // background hand-over
+    Blend,       // blend:, before its checks
+    UndoEmpty,   // undo in OperateForeground or OperateRectangle
+    UndoCut,     // undo in OperateCut or OperatePiece
+    UndoBlend,   // undo in OperateBlended
+};
+
+// Height of each bar; the work area lies between them.
+inline constexpr int32_t ADOPT_BOTTOM_HEIGHT = 44;
+
+class ViewController : public UIViewController, public ImagePickerViewControllerDelegate {
+public:
+    ViewController();
+    ~ViewController() override;
+
+    // ---- Fields, in declaration order (all start zeroed, nil or empty) ----
+    int8_t iSValid = 0;                      // a Cut may start
+    std::shared_ptr<UITouch> touch1;         // the touch tracked for strokes
+    std::shared_ptr<UITouch> touch2;         // cleared on cancel; nothing else uses it
+    CGPoint touchLocation{};                 // written only
+    CGPoint location1{};                     // where the tracked touch began, imageView coordinates
+    CGPoint location2{};                     // where it last moved or ended, imageView coordinates
+    std::shared_ptr<UIUserResizableView> currentlyEditingView;  // the resizable view being edited
+    std::shared_ptr<UIUserResizableView> lastEditedView;        // the one whose last edit ended
+    std::shared_ptr<UIUserResizableView> imageResizableView;    // the piece overlay
+    std::shared_ptr<UIUserResizableView> userResizableViewa;    // the selection rectangle
+    cv::Mat CurRes;                          // last cut result, black outside the object
+    std::shared_ptr<UIImageView> imageView1; // content view of the piece overlay
+    uint8_t OperateState = OperateForeground;
+    std::shared_ptr<CALayer> maskview;       // the magnifier's mask
+    bool iSclickPopView = false;             // a brush was chosen since the last pass
+    float red = 0;                           // stroke-dot colour, each 0 or 255
+    float blude = 0;
+    float green = 0;
+    bool iSEdit = false;                     // the photo editor returned an edited picture
+    int8_t isResize = 0;                     // a resizable view was edited since the last foreground
+    CGPoint drawPoint{};                     // the tracked touch in the editor view's coordinates
+    cv::Mat copyResize_mask;                 // scratch of the blend
+    cv::Mat binMask;                         // last foreground mask, 1 on the object, 0 elsewhere
+    cv::Mat grayMask;                        // gray version of the lifted piece: the blend's weights
+    std::shared_ptr<UIImage> copyforeUIImage;  // the foreground picture as handed over (for undo)
+
+    // ---- Properties ----
+    const std::shared_ptr<UIImage>& Template_UIImage() const { return Template_UIImage_; }
+    void setTemplate_UIImage(std::shared_ptr<UIImage> v) { Template_UIImage_ = std::move(v); }
+    const std::shared_ptr<UIToolbar>& toolbar() const { return toolbar_; }
+    void setToolbar(std::shared_ptr<UIToolbar> v) { toolbar_ = std::move(v); }
+    const std::shared_ptr<UIToolbar>& topbar() const { return topbar_; }
+    void setTopbar(std::shared_ptr<UIToolbar> v) { topbar_ = std::move(v); }
+    const std::shared_ptr<UIImageView>& drawView() const { return drawView_; }
+    void setDrawView(std::shared_ptr<UIImageView> v) { drawView_ = std::move(v); }
+    const std::shared_ptr<UIImageView>& imageView() const { return imageView_; }
+    void setImageView(std::shared_ptr<UIImageView> v) { imageView_ = std::move(v); }
+    const std::shared_ptr<UIImageView>& thumImageView() const { return thumImageView_; }
+    void setThumImageView(std::shared_ptr<UIImageView> v) { thumImageView_ = std::move(v); }
+    const std::shared_ptr<UIImageView>& backimageView() const { return backimageView_; }
+    void setBackimageView(std::shared_ptr<UIImageView> v) { backimageView_ = std::move(v); }
+    std::shared_ptr<ViewControllerDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(const std::shared_ptr<ViewControllerDelegate>& v) { delegate_ = v; }
+
+    // The ten bar-button outlets (weak: the bars own their items).
+    std::shared_ptr<UIBarButtonItem> imageOneButton() const { return imageOneButton_.lock(); }
+    void setImageOneButton(const std::shared_ptr<UIBarButtonItem>& v) { imageOneButton_ = v; }
+    std::shared_ptr<UIBarButtonItem> cutImageButton() const { return cutImageButton_.lock(); }
+    void setCutImageButton(const std::shared_ptr<UIBarButtonItem>& v) { cutImageButton_ = v; }
+    std::shared_ptr<UIBarButtonItem> settingButton() const { return settingButton_.lock(); }
+    void setSettingButton(const std::shared_ptr<UIBarButtonItem>& v) { settingButton_ = v; }
+    std::shared_ptr<UIBarButtonItem> imageTwoButton() const { return imageTwoButton_.lock(); }
+    void setImageTwoButton(const std::shared_ptr<UIBarButtonItem>& v) { imageTwoButton_ = v; }
+    std::shared_ptr<UIBarButtonItem> blendImageButton() const { return blendImageButton_.lock(); }
+    void setBlendImageButton(const std::shared_ptr<UIBarButtonItem>& v) { blendImageButton_ = v; }
+    std::shared_ptr<UIBarButtonItem> EditImageButton() const { return EditImageButton_.lock(); }
+    void setEditImageButton(const std::shared_ptr<UIBarButtonItem>& v) { EditImageButton_ = v; }
+    std::shared_ptr<UIBarButtonItem> doneButton() const { return doneButton_.lock(); }
+    void setDoneButton(const std::shared_ptr<UIBarButtonItem>& v) { doneButton_ = v; }
+    std::shared_ptr<UIBarButtonItem> restoreButton() const { return restoreButton_.lock(); }
+    void setRestoreButton(const std::shared_ptr<UIBarButtonItem>& v) { restoreButton_ = v; }
+    std::shared_ptr<UIBarButtonItem> helpButton() const { return helpButton_.lock(); }
+    void setHelpButton(const std::shared_ptr<UIBarButtonItem>& v) { helpButton_ = v; }
+    std::shared_ptr<UIBarButtonItem> shareButton() const { return shareButton_.lock(); }
+    void setShareButton(const std::shared_ptr<UIBarButtonItem>& v) { shareButton_ = v; }
+
+    // The two pictures as R, G, B matrices. Getters and setters share the pixel buffer (the
+    // reference count goes up); pixels are never copied here.
+    cv::Mat inputMat() const { return inputMat_; }
+    void setInputMat(const cv::Mat& v) { inputMat_ = v; }
+    cv::Mat TemplateMat() const { return TemplateMat_; }
+    void setTemplateMat(const cv::Mat& v) { TemplateMat_ = v; }
+
+    // ---- Screen lifecycle ----
+    void viewDidLoad() override;
+    void viewDidUnload() override;
+    void didReceiveMemoryWarning() override;
+    bool shouldAutorotateToInterfaceOrientation(int32_t interfaceOrientation) override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+    // ---- First-launch intro ----
+    void showIntroWithCrossDissolve();
+    // The paged intro's callback when the user has finished with it.
+    void introDidFinish();
+
+    // ---- Work area ----
+    // The frame that shows the picture in the work area: fitted without enlarging, centred,
+    // computed in single precision. Logs the work area's bottom edge and the bar height.
+    CGRect adoptRectForImage(const std::shared_ptr<UIImage>& image);
+
+    // ---- Workflow ----
+    // Sends the enabled flag of the set to each button it names, in the table's column order.
+    void applyButtonSet(ButtonSet set);
+
+    // ---- Alerts: a one-button alert with title "Title", button "buttonTitle" and a message
+    // key each; the editor is the delegate. ----
+    void showWarningROI();
+    void showWarningCut();
+    void showWarningDone();
+    void showWarningchoiceback();
+    void showWarningshezhi();
+    void showButtonForbid();
+    void showWarningchoicefront();
+    void showFaceforbid();
+    void showchangepicture();
+    void showFaceback();
+    void showFacefront();
+
+    // ---- Pictures in, and the way to the picture sources ----
+    // The picture-source screen's answer: picture nullptr changes nothing; tag 0 foreground,
+    // 1 background, any other only the steps common to both.
+    void addItemViewController_didFinishEnteringItem_buttonTag(
+        const std::shared_ptr<ImagePickerViewController>& controller, const std::shared_ptr<UIImage>& item,
+        int32_t buttonTag) override;
+    void prepareForSegue_sender(const std::shared_ptr<UIStoryboardSegue>& segue,
+                                const std::shared_ptr<NSObject>& sender) override;
+
+    std::string description() const override { return "<ViewController>"; }
+
+private:
+    std::shared_ptr<UIImage> Template_UIImage_;  // the last background picture; written only
+    std::shared_ptr<UIToolbar> toolbar_;         // bottom bar
+    std::shared_ptr<UIToolbar> topbar_;          // top bar
+    std::shared_ptr<UIImageView> drawView_;      // carries the stroke dots
+    std::shared_ptr<UIImageView> imageView_;     // the foreground picture and cut results
+    std::shared_ptr<UIImageView> thumImageView_; // the magnifier
+    std::weak_ptr<ViewControllerDelegate> delegate_;
+    std::shared_ptr<UIImageView> backimageView_; // the background picture and blend result
+    std::weak_ptr<UIBarButtonItem> imageOneButton_;
+    std::weak_ptr<UIBarButtonItem> cutImageButton_;
+    std::weak_ptr<UIBarButtonItem> settingButton_;
+    std::weak_ptr<UIBarButtonItem> imageTwoButton_;
+    std::weak_ptr<UIBarButtonItem> blendImageButton_;
+    std::weak_ptr<UIBarButtonItem> EditImageButton_;
+    std::weak_ptr<UIBarButtonItem> doneButton_;
+    std::weak_ptr<UIBarButtonItem> restoreButton_;
+    std::weak_ptr<UIBarButtonItem> helpButton_;
+    std::weak_ptr<UIBarButtonItem> shareButton_;
+    cv::Mat inputMat_;     // foreground picture, 8-bit R, G, B
+    cv::Mat TemplateMat_;  // background picture, 8-bit R, G, B
+
+    void showEditorAlert(const char* messageKey);
+
+public:
+    // ---- Cut, strokes, brushes, piece, blend and undo ----
+    // (Implemented in ViewController+Cut.cpp and the files beside it.)
+};
