@@ -39,6 +39,35 @@ inline bool CGRectContainsPoint(CGRect r, CGPoint p) {
            p.y < CGRectGetMaxY(r);
 }
 
+inline bool CGRectIsEmpty(CGRect r) { return r.size.width == 0 || r.size.height == 0; }
+inline CGRect CGRectStandardize(CGRect r) {
+    return {{CGRectGetMinX(r), CGRectGetMinY(r)}, {CGRectGetWidth(r), CGRectGetHeight(r)}};
+}
+inline CGRect CGRectInset(CGRect r, CGFloat dx, CGFloat dy) {
+    r = CGRectStandardize(r);
+    CGRect out{{r.origin.x + dx, r.origin.y + dy}, {r.size.width - 2 * dx, r.size.height - 2 * dy}};
+    return out.size.width < 0 || out.size.height < 0 ? CGRectZero : out;
+}
+inline CGRect CGRectOffset(CGRect r, CGFloat dx, CGFloat dy) {
+    return {{r.origin.x + dx, r.origin.y + dy}, r.size};
+}
+// The common part of two rectangles; CGRectZero when they do not overlap.
+inline CGRect CGRectIntersection(CGRect a, CGRect b) {
+    CGFloat x0 = std::fmax(CGRectGetMinX(a), CGRectGetMinX(b));
+    CGFloat y0 = std::fmax(CGRectGetMinY(a), CGRectGetMinY(b));
+    CGFloat x1 = std::fmin(CGRectGetMaxX(a), CGRectGetMaxX(b));
+    CGFloat y1 = std::fmin(CGRectGetMaxY(a), CGRectGetMaxY(b));
+    if (x1 <= x0 || y1 <= y0) return CGRectZero;
+    return {{x0, y0}, {x1 - x0, y1 - y0}};
+}
+// The smallest rectangle with whole-number edges that holds r.
+inline CGRect CGRectIntegral(CGRect r) {
+    r = CGRectStandardize(r);
+    CGFloat x0 = std::floor(r.origin.x), y0 = std::floor(r.origin.y);
+    CGFloat x1 = std::ceil(r.origin.x + r.size.width), y1 = std::ceil(r.origin.y + r.size.height);
+    return {{x0, y0}, {x1 - x0, y1 - y0}};
+}
+
 // [a b 0; c d 0; tx ty 1] acting on row vectors: x' = a x + c y + tx, y' = b x + d y + ty.
 struct CGAffineTransform {
     CGFloat a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
@@ -84,6 +113,22 @@ inline CGAffineTransform CGAffineTransformInvert(CGAffineTransform t) {
 }
 inline CGPoint CGPointApplyAffineTransform(CGPoint p, CGAffineTransform t) {
     return {t.a * p.x + t.c * p.y + t.tx, t.b * p.x + t.d * p.y + t.ty};
+}
+inline CGRect CGRectApplyAffineTransform(CGRect r, CGAffineTransform t) {
+    // Bounding box of the four transformed corners.
+    r = CGRectStandardize(r);
+    CGPoint p[4] = {CGPointApplyAffineTransform(r.origin, t),
+                    CGPointApplyAffineTransform({r.origin.x + r.size.width, r.origin.y}, t),
+                    CGPointApplyAffineTransform({r.origin.x, r.origin.y + r.size.height}, t),
+                    CGPointApplyAffineTransform({r.origin.x + r.size.width, r.origin.y + r.size.height}, t)};
+    CGFloat x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+    for (const CGPoint& q : p) {
+        x0 = std::fmin(x0, q.x);
+        x1 = std::fmax(x1, q.x);
+        y0 = std::fmin(y0, q.y);
+        y1 = std::fmax(y1, q.y);
+    }
+    return {{x0, y0}, {x1 - x0, y1 - y0}};
 }
 inline CGSize CGSizeApplyAffineTransform(CGSize s, CGAffineTransform t) {
     return {t.a * s.width + t.c * s.height, t.b * s.width + t.d * s.height};

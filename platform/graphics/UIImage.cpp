@@ -1,0 +1,417 @@
+#include "platform/graphics/UIImage.h"
+
+#include "platform/foundation/NSLog.h"
+#include "platform/graphics/CGContextPrivate.h"
+#include "platform/graphics/CGPixelLayout.h"
+#include "platform/graphics/UIGraphics.h"
+
+#include <libexif/exif-data.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+#ifndef PELLORA_DEFAULT_RESOURCES
+#define PELLORA_DEFAULT_RESOURCES "resources"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isValidOrientation(int32_t o) { return o >= 0 && o <= 7; }
+bool isQuarterTurn(int32_t o) { return o == 2 || o == 3 || o == 6 || o == 7; }
+
+// Where a raw pixel position (x right, y down from the first row) of a W x H bitmap stands once
+// the picture is upright.
+cairo_matrix_t uprightFromRaw(int32_t orientation, double W, double H) {
+    cairo_matrix_t m; // x' = xx x + xy y + x0, y' = yx x + yy y + y0
+    switch (orientation) {
+    case UIImageOrientationDown: cairo_matrix_init(&m, -1, 0, 0, -1, W, H); break;
+    case UIImageOrientationLeft: cairo_matrix_init(&m, 0, -1, 1, 0, 0, W); break;
+    case UIImageOrientationRight: cairo_matrix_init(&m, 0, 1, -1, 0, H, 0); break;
+    case UIImageOrientationUpMirrored: cairo_matrix_init(&m, -1, 0, 0, 1, W, 0); break;
+    case UIImageOrientationDownMirrored: cairo_matrix_init(&m, 1, 0, 0, -1, 0, H); break;
+    case UIImageOrientationLeftMirrored: cairo_matrix_init(&m, 0, 1, 1, 0, 0, 0); break;
+    case UIImageOrientationRightMirrored: cairo_matrix_init(&m, 0, -1, -1, 0, H, W); break;
+    default: cairo_matrix_init_identity(&m); break;
+    }
+    return m;
+}
+
+// ---- EXIF ----
+
+uint32_t readBE32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t readLE32(const uint8_t* p) { return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]; }
+
+bool isPNG(const uint8_t* d, size_t n) { return n >= 8 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0; }
+bool isJPEG(const uint8_t* d, size_t n) { return n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF; }
+bool isWebP(const uint8_t* d, size_t n) {
+    return n >= 12 && std::memcmp(d, "RIFF", 4) == 0 && std::memcmp(d + 8, "WEBP", 4) == 0;
+}
+
+// The TIFF block of a PNG eXIf chunk or a WebP EXIF chunk; libexif finds a JPEG's on its own.
+std::vector<uint8_t> exifBlock(const uint8_t* d, size_t n) {
+    std::vector<uint8_t> block;
+    auto take = [&](const uint8_t* p, size_t len) {
+        static const uint8_t header[6] = {'E', 'x', 'i', 'f', 0, 0};
+        if (len >= 6 && std::memcmp(p, header, 6) == 0) p += 6, len -= 6;
+        block.assign(header, header + 6);
+        block.insert(block.end(), p, p + len);
+    };
+    if (isPNG(d, n)) {
+        for (size_t pos = 8; pos + 12 <= n;) {
+            const size_t len = readBE32(d + pos);
+            if (len > n - pos - 12) break;
+            const uint8_t* type = d + pos + 4;
+            if (std::memcmp(type, "eXIf", 4) == 0) {
+                take(d + pos + 8, len);
+                break;
+            }
+            if (std::memcmp(type, "IEND", 4) == 0) break;
+            pos += 12 + len;
+        }
+    } else if (isWebP(d, n)) {
+        for (size_t pos = 12; pos + 8 <= n;) {
+            const size_t len = readLE32(d + pos + 4);
+            if (len > n - pos - 8) break;
+            if (std::memcmp(d + pos, "EXIF", 4) == 0) {
+                take(d + pos + 8, len);
+                break;
+            }
+            pos += 8 + len + (len & 1);
+        }
+    }
+    return block;
+}
+
+int exifOrientation(const uint8_t* d, size_t n) {
+    ExifData* exif = nullptr;
+    if (isJPEG(d, n)) {
+        exif = exif_data_new_from_data(d, static_cast<unsigned int>(std::min<size_t>(n, UINT32_MAX)));
+    } else {
+        std::vector<uint8_t> block = exifBlock(d, n);
+        if (block.empty()) return 1;
+        exif = exif_data_new_from_data(block.data(), static_cast<unsigned int>(block.size()));
+    }
+    if (!exif) return 1;
+    int value = 1;
+    ExifEntry* entry = exif_content_get_entry(exif->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
+    if (entry && entry->format == EXIF_FORMAT_SHORT && entry->components >= 1 && entry->data && entry->size >= 2)
+        value = exif_get_short(entry->data, exif_data_get_byte_order(exif));
+    exif_data_unref(exif);
+    return value;
+}
+
+// ---- Decoding ----
+
+std::shared_ptr<UIImage> decode(const uint8_t* d, size_t n, CGFloat scale, const std::string& what) {
+    if (n == 0) {
+        NSLog("UIImage: %s is empty", what.c_str());
+        return nullptr;
+    }
+    if (!isPNG(d, n) && !isJPEG(d, n) && !isWebP(d, n)) {
+        NSLog("UIImage: %s is not a PNG, JPEG or WebP picture", what.c_str());
+        return nullptr;
+    }
+    cv::Mat decoded;
+    try {
+        // As stored: the orientation is kept as a flag, never applied to the pixels.
+        const cv::Mat encoded(1, static_cast<int>(std::min<size_t>(n, INT32_MAX)), CV_8UC1, const_cast<uint8_t*>(d));
+        decoded = cv::imdecode(encoded, cv::IMREAD_UNCHANGED);
+    } catch (const cv::Exception& e) {
+        NSLog("UIImage: cannot decode %s: %s", what.c_str(), e.what());
+        return nullptr;
+    }
+    if (decoded.empty()) {
+        NSLog("UIImage: cannot decode %s: corrupt or truncated", what.c_str());
+        return nullptr;
+    }
+    if (decoded.depth() == CV_16U) decoded.convertTo(decoded, CV_8U, 1.0 / 257);
+    if (decoded.depth() != CV_8U || (decoded.channels() != 1 && decoded.channels() != 3 && decoded.channels() != 4)) {
+        NSLog("UIImage: %s has an unsupported pixel format", what.c_str());
+        return nullptr;
+    }
+    const size_t w = static_cast<size_t>(decoded.cols), h = static_cast<size_t>(decoded.rows);
+    CGImageRef image;
+    if (decoded.channels() == 1) {
+        std::vector<uint8_t> bytes(w * h);
+        for (size_t y = 0; y < h; ++y) std::memcpy(bytes.data() + y * w, decoded.ptr(static_cast<int>(y)), w);
+        image = CGImageCreate(w, h, 8, 8, w, CGColorSpaceCreateDeviceGray(), kCGImageAlphaNone, std::move(bytes));
+    } else {
+        // Kept in Cairo's own 32-bit layout so drawing needs no conversion.
+        const bool little = std::endian::native == std::endian::little;
+        std::vector<uint8_t> bytes(w * h * 4);
+        bool opaque = true;
+        for (size_t y = 0; y < h; ++y) {
+            const uint8_t* src = decoded.ptr(static_cast<int>(y));
+            uint8_t* dst = bytes.data() + y * w * 4;
+            const int n = decoded.channels();
+            for (size_t x = 0; x < w; ++x, src += n, dst += 4) {
+                const uint32_t a = n == 4 ? src[3] : 255;
+                opaque &= a == 255;
+                const uint8_t b = static_cast<uint8_t>((src[0] * a + 127) / 255);
+                const uint8_t g = static_cast<uint8_t>((src[1] * a + 127) / 255);
+                const uint8_t r = static_cast<uint8_t>((src[2] * a + 127) / 255);
+                if (little) dst[0] = b, dst[1] = g, dst[2] = r, dst[3] = static_cast<uint8_t>(a);
+                else dst[0] = static_cast<uint8_t>(a), dst[1] = r, dst[2] = g, dst[3] = b;
+            }
+        }
+        const CGBitmapInfo order = little ? kCGBitmapByteOrder32Little : kCGBitmapByteOrder32Big;
+        image = CGImageCreate(w, h, 8, 32, w * 4, CGColorSpaceCreateDeviceRGB(),
+                              (opaque ? kCGImageAlphaNoneSkipFirst : kCGImageAlphaPremultipliedFirst) | order,
+                              std::move(bytes));
+    }
+    if (!image) return nullptr;
+    return UIImage::imageWithCGImage_scale_orientation(image, scale, UIImageOrientationFromEXIF(exifOrientation(d, n)));
+}
+
+bool readFile(const std::string& path, std::vector<uint8_t>& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    in.seekg(0, std::ios::beg);
+    out.resize(static_cast<size_t>(size));
+    return static_cast<bool>(in.read(reinterpret_cast<char*>(out.data()), size)) || size == 0;
+}
+
+CGFloat scaleFromName(const std::string& path) {
+    const std::string stem = fs::path(path).stem().string();
+    return stem.size() >= 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0 ? 2 : 1;
+}
+
+// ---- Resources ----
+
+std::mutex& namedMutex() {
+    static std::mutex m;
+    return m;
+}
+std::string& resourceRoot() {
+    static std::string root;
+    return root;
+}
+std::map<std::string, std::shared_ptr<UIImage>>& namedCache() {
+    static std::map<std::string, std::shared_ptr<UIImage>> cache;
+    return cache;
+}
+
+} // namespace
+
+UIImageOrientation UIImageOrientationFromEXIF(int exifOrientation) {
+    switch (exifOrientation) {
+    case 2: return UIImageOrientationUpMirrored;
+    case 3: return UIImageOrientationDown;
+    case 4: return UIImageOrientationDownMirrored;
+    case 5: return UIImageOrientationLeftMirrored;
+    case 6: return UIImageOrientationRight;
+    case 7: return UIImageOrientationRightMirrored;
+    case 8: return UIImageOrientationLeft;
+    default: return UIImageOrientationUp;
+    }
+}
+
+UIImage::UIImage(CGImageRef image, CGFloat scale, UIImageOrientation orientation)
+    : image_(std::move(image)), scale_(std::isfinite(scale) && scale > 0 ? scale : 1), orientation_(orientation) {}
+
+std::shared_ptr<UIImage> UIImage::imageWithCGImage(const CGImageRef& image) {
+    return imageWithCGImage_scale_orientation(image, 1, UIImageOrientationUp);
+}
+
+std::shared_ptr<UIImage> UIImage::imageWithCGImage_scale_orientation(const CGImageRef& image, CGFloat scale,
+                                                                     UIImageOrientation orientation) {
+    if (!image) return nullptr;
+    return std::make_shared<UIImage>(image, scale, orientation);
+}
+
+CGSize UIImage::size() const {
+    const double w = static_cast<double>(image_->width()), h = static_cast<double>(image_->height());
+    return isQuarterTurn(orientation_) ? CGSizeMake(h / scale_, w / scale_) : CGSizeMake(w / scale_, h / scale_);
+}
+
+void UIImage::drawInRect(CGRect rect) const { drawInRect_blendMode_alpha(rect, kCGBlendModeNormal, 1); }
+
+void UIImage::drawInRect_blendMode_alpha(CGRect rect, int32_t blendMode, CGFloat alpha) const {
+    CGContextRef c = UIGraphicsGetCurrentContext();
+    if (!c) return;
+    rect = CGRectStandardize(rect);
+    if (CGRectIsEmpty(rect) || !std::isfinite(rect.origin.x) || !std::isfinite(rect.origin.y) ||
+        !std::isfinite(rect.size.width) || !std::isfinite(rect.size.height))
+        return;
+    const double W = static_cast<double>(image_->width()), H = static_cast<double>(image_->height());
+    const int32_t o = isValidOrientation(orientation_) ? orientation_ : UIImageOrientationUp;
+    const double uw = isQuarterTurn(o) ? H : W, uh = isQuarterTurn(o) ? W : H;
+    // Raw pixel -> upright pixel -> the rectangle, in the context's (y-down) user space.
+    cairo_matrix_t upright = uprightFromRaw(o, W, H), toRect, m;
+    cairo_matrix_init(&toRect, rect.size.width / uw, 0, 0, rect.size.height / uh, rect.origin.x, rect.origin.y);
+    cairo_matrix_multiply(&m, &upright, &toRect);
+    CGContextSaveGState(c);
+    CGContextSetBlendMode(c, static_cast<CGBlendMode>(blendMode));
+    CGContextSetAlpha(c, alpha);
+    c->drawImage(image_, m);
+    CGContextRestoreGState(c);
+}
+
+void UIImage::drawAtPoint(CGPoint point) const {
+    const CGSize s = size();
+    drawInRect(CGRectMake(point.x, point.y, s.width, s.height));
+}
+
+std::string UIImage::description() const {
+    const CGSize s = size();
+    return NSStringWithFormat("<UIImage %p> size {%g, %g} scale %g orientation %d", static_cast<const void*>(this),
+                              s.width, s.height, scale_, static_cast<int>(orientation_));
+}
+
+std::shared_ptr<UIImage> UIImage::imageWithData(const std::vector<uint8_t>& data, CGFloat scale) {
+    return decode(data.data(), data.size(), scale, "picture data");
+}
+
+std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (!readFile(path, bytes)) {
+        NSLog("UIImage: cannot read %s", path.c_str());
+        return nullptr;
+    }
+    return decode(bytes.data(), bytes.size(), scaleFromName(path), path);
+}
+
+void UIImageSetResourceRoot(const std::string& path) {
+    std::lock_guard<std::mutex> lock(namedMutex());
+    resourceRoot() = path;
+    namedCache().clear();
+}
+
+std::string UIImageGetResourceRoot() {
+    {
+        std::lock_guard<std::mutex> lock(namedMutex());
+        if (!resourceRoot().empty()) return resourceRoot();
+    }
+    if (const char* env = std::getenv("PELLORA_RESOURCES"); env && *env) return env;
+    return PELLORA_DEFAULT_RESOURCES;
+}
+
+std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
+    const fs::path relative(name);
+    const bool escapes = name.empty() || relative.is_absolute() ||
+                         std::any_of(relative.begin(), relative.end(), [](const fs::path& p) { return p == ".."; });
+    if (escapes) {
+        NSLog("UIImage imageNamed: refused name \"%s\"", name.c_str());
+        return nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> lock(namedMutex());
+        if (auto it = namedCache().find(name); it != namedCache().end()) return it->second;
+    }
+    const fs::path root = UIImageGetResourceRoot();
+    // Candidates: with an extension as given; without one, .png then .jpg; the @2x file first
+    // on a screen of scale 2.
+    std::vector<std::string> candidates;
+    const std::string ext = relative.extension().string();
+    const std::string stem = ext.empty() ? name : name.substr(0, name.size() - ext.size());
+    const bool named2x = stem.size() >= 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0;
+    for (const std::string& e : ext.empty() ? std::vector<std::string>{".png", ".jpg"} : std::vector<std::string>{ext}) {
+        if (!named2x && UIGraphicsGetMainScreenScale() >= 2) candidates.push_back(stem + "@2x" + e);
+        candidates.push_back(stem + e);
+    }
+    for (const std::string& candidate : candidates) {
+        const fs::path path = root / candidate;
+        std::error_code ec;
+        if (!fs::is_regular_file(path, ec)) continue;
+        std::shared_ptr<UIImage> image = imageWithContentsOfFile(path.string());
+        if (!image) return nullptr;
+        std::lock_guard<std::mutex> lock(namedMutex());
+        namedCache()[name] = image;
+        return image;
+    }
+    NSLog("UIImage imageNamed: no picture \"%s\" in %s", name.c_str(), root.string().c_str());
+    return nullptr;
+}
+
+// ---- Encoding ----
+
+namespace {
+
+// The picture as a person sees it: B, G, R(, A) or gray rows for the encoders.
+cv::Mat uprightPixels(const std::shared_ptr<UIImage>& image, bool& hasAlpha) {
+    CGImageRef bitmap = image->CGImage();
+    const int32_t o = image->imageOrientation();
+    if (o != UIImageOrientationUp && isValidOrientation(o)) {
+        const double W = static_cast<double>(bitmap->width()), H = static_cast<double>(bitmap->height());
+        const CGSize upright = isQuarterTurn(o) ? CGSizeMake(H, W) : CGSizeMake(W, H);
+        UIGraphicsBeginImageContextWithOptions(upright, false, 1);
+        UIImage(bitmap, 1, static_cast<UIImageOrientation>(o)).drawInRect(CGRectMake(0, 0, upright.width, upright.height));
+        std::shared_ptr<UIImage> drawn = UIGraphicsGetImageFromCurrentImageContext();
+        UIGraphicsEndImageContext();
+        if (!drawn) return {};
+        bitmap = drawn->CGImage();
+    }
+    CGPixelLayout L;
+    if (!CGPixelLayoutFor(bitmap->bitsPerPixel(), CGColorSpaceGetModel(bitmap->colorSpace()), bitmap->bitmapInfo(),
+                          false, L))
+        return {};
+    const int w = static_cast<int>(bitmap->width()), h = static_cast<int>(bitmap->height());
+    if (L.gray) {
+        hasAlpha = false;
+        cv::Mat gray(h, w, CV_8UC1);
+        for (int y = 0; y < h; ++y) std::memcpy(gray.ptr(y), bitmap->bytes() + y * bitmap->bytesPerRow(), w);
+        return gray;
+    }
+    cv::Mat bgra(h, w, CV_8UC4);
+    for (int y = 0; y < h; ++y) CGPixelRowToBGRA(L, bitmap->bytes() + y * bitmap->bytesPerRow(), bgra.ptr(y), w);
+    hasAlpha = L.a >= 0;
+    if (hasAlpha) {
+        double minAlpha;
+        cv::Mat alpha;
+        cv::extractChannel(bgra, alpha, 3);
+        cv::minMaxLoc(alpha, &minAlpha);
+        hasAlpha = minAlpha < 255;
+    }
+    return bgra;
+}
+
+std::vector<uint8_t> encode(const std::shared_ptr<UIImage>& image, const char* ext, const std::vector<int>& params) {
+    if (!image || !image->CGImage()) return {};
+    bool hasAlpha = false;
+    cv::Mat pixels = uprightPixels(image, hasAlpha);
+    if (pixels.empty()) return {};
+    if (pixels.channels() == 4 && (!hasAlpha || std::strcmp(ext, ".jpg") == 0)) {
+        if (hasAlpha) { // JPEG has no alpha: what is transparent comes out black
+            for (int y = 0; y < pixels.rows; ++y) {
+                auto* p = pixels.ptr<cv::Vec4b>(y);
+                for (int x = 0; x < pixels.cols; ++x)
+                    for (int k = 0; k < 3; ++k) p[x][k] = static_cast<uint8_t>((p[x][k] * p[x][3] + 127) / 255);
+            }
+        }
+        cv::cvtColor(pixels, pixels, cv::COLOR_BGRA2BGR);
+    }
+    std::vector<uint8_t> out;
+    try {
+        if (!cv::imencode(ext, pixels, out, params)) out.clear();
+    } catch (const cv::Exception& e) {
+        NSLog("UIImage: cannot encode %s: %s", ext, e.what());
+        out.clear();
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<uint8_t> UIImagePNGRepresentation(const std::shared_ptr<UIImage>& image) {
+    return encode(image, ".png", {});
+}
+
+std::vector<uint8_t> UIImageJPEGRepresentation(const std::shared_ptr<UIImage>& image, CGFloat compressionQuality) {
+    const double q = std::isfinite(compressionQuality) ? std::clamp(compressionQuality, 0.0, 1.0) : 0.75;
+    return encode(image, ".jpg", {cv::IMWRITE_JPEG_QUALITY, static_cast<int>(std::lround(q * 100))});
+}

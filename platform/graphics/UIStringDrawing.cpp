@@ -1,0 +1,205 @@
+#include "platform/graphics/UIStringDrawing.h"
+
+#include "platform/graphics/CGContextPrivate.h"
+#include "platform/graphics/PangoSupport.h"
+#include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIGraphics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace pellora {
+
+PangoContext* measuringPangoContext() {
+    struct Holder {
+        PangoContext* context = nullptr;
+        Holder() {
+            context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+            cairo_font_options_t* options = cairo_font_options_create();
+            cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+            cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+            pango_cairo_context_set_font_options(context, options);
+            cairo_font_options_destroy(options);
+            pango_context_set_round_glyph_positions(context, FALSE);
+            pango_context_set_language(context, pango_language_from_string("zh-cn"));
+        }
+        ~Holder() { g_object_unref(context); }
+    };
+    thread_local Holder holder;
+    return holder.context;
+}
+
+} // namespace pellora
+
+namespace {
+
+struct LayoutDeleter {
+    void operator()(PangoLayout* l) const { g_object_unref(l); }
+};
+using LayoutPtr = std::unique_ptr<PangoLayout, LayoutDeleter>;
+
+struct Laid {
+    LayoutPtr layout;
+    int visibleLines = 0;
+    double width = 0, height = 0; // of the visible lines, in points
+    bool noWrapWidth = false;     // laid out without a width: align by hand
+};
+
+bool isTruncating(NSLineBreakMode m) {
+    return m == NSLineBreakByTruncatingHead || m == NSLineBreakByTruncatingMiddle || m == NSLineBreakByTruncatingTail;
+}
+
+Laid layOut(const std::string& text, const UITextStyle& style, double maxWidth, double maxHeight) {
+    Laid out;
+    out.layout.reset(pango_layout_new(pellora::measuringPangoContext()));
+    PangoLayout* layout = out.layout.get();
+    std::shared_ptr<UIFont> font = style.font ? style.font : UIFont::systemFontOfSize(17);
+    pango_layout_set_font_description(layout, font->pangoDescription());
+    // Text from string tables or files may be malformed; show replacement marks, never fail.
+    gchar* valid = g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size()));
+    pango_layout_set_text(layout, valid, -1);
+    g_free(valid);
+
+    const bool hasWidth = maxWidth > 0 && std::isfinite(maxWidth);
+    const bool wraps = style.numberOfLines != 1;
+    if (hasWidth && (wraps || isTruncating(style.lineBreakMode))) {
+        pango_layout_set_width(layout, static_cast<int>(maxWidth * PANGO_SCALE));
+        pango_layout_set_wrap(layout,
+                              style.lineBreakMode == NSLineBreakByCharWrapping ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+        switch (style.lineBreakMode) {
+        case NSLineBreakByTruncatingHead: pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_START); break;
+        case NSLineBreakByTruncatingMiddle: pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_MIDDLE); break;
+        case NSLineBreakByTruncatingTail: pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END); break;
+        default: break;
+        }
+        if (isTruncating(style.lineBreakMode)) {
+            if (style.numberOfLines > 0) pango_layout_set_height(layout, -style.numberOfLines);
+            else if (maxHeight > 0) pango_layout_set_height(layout, static_cast<int>(maxHeight * PANGO_SCALE));
+        }
+        pango_layout_set_alignment(layout, style.alignment == NSTextAlignmentCenter  ? PANGO_ALIGN_CENTER
+                                           : style.alignment == NSTextAlignmentRight ? PANGO_ALIGN_RIGHT
+                                                                                     : PANGO_ALIGN_LEFT);
+    } else {
+        out.noWrapWidth = true;
+    }
+
+    // Lines shown: the first numberOfLines, and of those the ones that fit maxHeight (at least one).
+    const int lines = pango_layout_get_line_count(layout);
+    int visible = style.numberOfLines > 0 ? std::min(lines, style.numberOfLines) : lines;
+    double width = 0, height = 0;
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    for (int i = 0; i < visible; ++i) {
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        const double bottom = (logical.y + logical.height) / double(PANGO_SCALE);
+        if (i > 0 && maxHeight > 0 && bottom > maxHeight + 1e-6) {
+            visible = i;
+            break;
+        }
+        height = bottom;
+        width = std::max(width, logical.width / double(PANGO_SCALE));
+        if (!pango_layout_iter_next_line(iter)) {
+            visible = i + 1;
+            break;
+        }
+    }
+    pango_layout_iter_free(iter);
+    out.visibleLines = visible;
+    out.width = hasWidth ? std::min(width, maxWidth) : width;
+    out.height = height;
+    return out;
+}
+
+CGSize ceilSize(double w, double h) { return CGSizeMake(std::ceil(w - 1e-9), std::ceil(h - 1e-9)); }
+
+} // namespace
+
+CGSize UITextMeasure(const std::string& text, const UITextStyle& style, CGFloat maxWidth, CGFloat maxHeight) {
+    if (text.empty()) return CGSizeZero;
+    Laid laid = layOut(text, style, maxWidth, maxHeight);
+    return ceilSize(laid.width, laid.height);
+}
+
+CGSize UITextDraw(const CGContextRef& c, const std::string& text, CGRect rect, const UITextStyle& style) {
+    if (!c || text.empty()) return CGSizeZero;
+    rect = CGRectStandardize(rect);
+    if (!std::isfinite(rect.origin.x) || !std::isfinite(rect.origin.y) || !std::isfinite(rect.size.width) ||
+        !std::isfinite(rect.size.height))
+        return CGSizeZero;
+    Laid laid = layOut(text, style, rect.size.width, rect.size.height);
+    if (laid.visibleLines == 0) return CGSizeZero;
+    cairo_t* cr = c->cr();
+    double x = rect.origin.x;
+    if (laid.noWrapWidth) {
+        PangoRectangle logical;
+        pango_layout_get_extents(laid.layout.get(), nullptr, &logical);
+        const double textWidth = logical.width / double(PANGO_SCALE);
+        if (style.alignment == NSTextAlignmentCenter) x += (rect.size.width - textWidth) / 2;
+        else if (style.alignment == NSTextAlignmentRight) x += rect.size.width - textWidth;
+    }
+    const double clipHeight = laid.height;
+    CGContextSaveGState(c);
+    CGContextClipToRect(c, CGRectMake(rect.origin.x, rect.origin.y, rect.size.width, clipHeight));
+    if (style.color) CGContextSetFillColorWithColor(c, style.color);
+    cairo_new_path(cr);
+    cairo_move_to(cr, x, rect.origin.y);
+    pango_cairo_layout_path(cr, laid.layout.get());
+    c->paint(c->deviceBox(rect.origin.x, rect.origin.y, rect.origin.x + rect.size.width, rect.origin.y + clipHeight),
+             [&] {
+                 cairo_set_operator(cr, c->op());
+                 cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+                 if (!c->setSource(c->gs.fill)) {
+                     cairo_push_group(cr);
+                     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+                     c->setSource(c->gs.fill);
+                     cairo_fill(cr);
+                     cairo_pop_group_to_source(cr);
+                     cairo_paint_with_alpha(cr, c->gs.alpha);
+                 } else {
+                     cairo_fill(cr);
+                 }
+             });
+    cairo_new_path(cr);
+    CGContextRestoreGState(c);
+    return ceilSize(laid.width, laid.height);
+}
+
+CGSize sizeWithFont(const std::string& text, const std::shared_ptr<UIFont>& font) {
+    UITextStyle style;
+    style.font = font;
+    style.lineBreakMode = NSLineBreakByClipping;
+    style.numberOfLines = 0;
+    return UITextMeasure(text, style, 0);
+}
+
+CGSize sizeWithFont_constrainedToSize_lineBreakMode(const std::string& text, const std::shared_ptr<UIFont>& font,
+                                                    CGSize size, NSLineBreakMode lineBreakMode) {
+    UITextStyle style;
+    style.font = font;
+    style.lineBreakMode = lineBreakMode;
+    style.numberOfLines = 0;
+    return UITextMeasure(text, style, size.width, size.height);
+}
+
+CGSize drawAtPoint_withFont(const std::string& text, CGPoint point, const std::shared_ptr<UIFont>& font) {
+    UITextStyle style;
+    style.font = font;
+    style.lineBreakMode = NSLineBreakByClipping;
+    style.numberOfLines = 0;
+    const CGSize size = UITextMeasure(text, style, 0);
+    return UITextDraw(UIGraphicsGetCurrentContext(), text, CGRectMake(point.x, point.y, size.width, size.height),
+                      style);
+}
+
+CGSize drawInRect_withFont_lineBreakMode_alignment(const std::string& text, CGRect rect,
+                                                   const std::shared_ptr<UIFont>& font,
+                                                   NSLineBreakMode lineBreakMode, NSTextAlignment alignment) {
+    UITextStyle style;
+    style.font = font;
+    style.lineBreakMode = lineBreakMode;
+    style.alignment = alignment;
+    style.numberOfLines = 0;
+    return UITextDraw(UIGraphicsGetCurrentContext(), text, rect, style);
+}
