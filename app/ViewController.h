@@ -13,6 +13,7 @@
 // properties have name() / setName(value) accessors.
 #include "app/ImagePickerViewControllerDelegate.h"
 #include "platform/graphics/CGGeometry.h"
+#include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIViewController.h"
 
 #include <opencv2/core.hpp>
@@ -68,7 +69,9 @@ enum class ButtonSet : uint8_t {
 // Height of each bar; the work area lies between them.
 inline constexpr int32_t ADOPT_BOTTOM_HEIGHT = 44;
 
-class ViewController : public UIViewController, public ImagePickerViewControllerDelegate {
+class ViewController : public UIViewController,
+                       public ImagePickerViewControllerDelegate,
+                       public UIAlertViewDelegate {
 public:
     ViewController();
     ~ViewController() override;
@@ -151,7 +154,7 @@ public:
     void viewDidLoad() override;
     void viewDidUnload() override;
     void didReceiveMemoryWarning() override;
-    bool shouldAutorotateToInterfaceOrientation(int32_t interfaceOrientation) override;
+    bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation interfaceOrientation) override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
@@ -221,4 +224,8 @@ private:
 public:
     // ---- Cut, strokes, brushes, piece, blend and undo ----
     // (Implemented in ViewController+Cut.cpp and the files beside it.)
+
+    // The editor answers all its alerts here (the one-button ones report index 0); the undo
+    // question acts on index 1. ViewController+Undo.cpp.
+    void alertView_clickedButtonAtIndex(const std::shared_ptr<UIAlertView>& alertView, int32_t buttonIndex) override;
 };
