@@ -59,6 +59,19 @@ bool isWebP(const uint8_t* d, size_t n) {
     return n >= 12 && std::memcmp(d, "RIFF", 4) == 0 && std::memcmp(d + 8, "WEBP", 4) == 0;
 }
 
+// A JPEG whose last scan runs to the end of the data was cut short: the decoder would fill the
+// missing rows with gray and call it a picture. Entropy-coded data cannot hold FF D9 or FF DA,
+// so the last FF DA is the last scan's start and its end marker must follow.
+bool jpegHasEnd(const uint8_t* d, size_t n) {
+    size_t lastScan = 0;
+    for (size_t i = 2; i + 1 < n; ++i)
+        if (d[i] == 0xFF && d[i + 1] == 0xDA) lastScan = i;
+    if (lastScan == 0) return false;
+    for (size_t i = lastScan + 2; i + 1 < n; ++i)
+        if (d[i] == 0xFF && d[i + 1] == 0xD9) return true;
+    return false;
+}
+
 // The TIFF block of a PNG eXIf chunk or a WebP EXIF chunk; libexif finds a JPEG's on its own.
 std::vector<uint8_t> exifBlock(const uint8_t* d, size_t n) {
     std::vector<uint8_t> block;
@@ -121,6 +134,10 @@ std::shared_ptr<UIImage> decode(const uint8_t* d, size_t n, CGFloat scale, const
     }
     if (!isPNG(d, n) && !isJPEG(d, n) && !isWebP(d, n)) {
         NSLog("UIImage: %s is not a PNG, JPEG or WebP picture", what.c_str());
+        return nullptr;
+    }
+    if (isJPEG(d, n) && !jpegHasEnd(d, n)) {
+        NSLog("UIImage: cannot decode %s: truncated JPEG", what.c_str());
         return nullptr;
     }
     cv::Mat decoded;

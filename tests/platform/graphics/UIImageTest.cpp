@@ -1,0 +1,199 @@
+// Pictures: decoding files as stored with their EXIF orientation, refusing broken input,
+// encoding what a person sees, and resource lookup.
+#include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/UIImage.h"
+#include "tests/platform/graphics/GraphicsTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <zlib.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const cv::Vec4b kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255), kBlue(0, 0, 255, 255), kWhite(255, 255, 255, 255);
+
+void expectNear(cv::Vec4b actual, cv::Vec4b expected, int tolerance, const std::string& what) {
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(actual[k], expected[k], tolerance) << what << " channel " << k;
+}
+
+struct FileCase {
+    const char* file;
+    UIImageOrientation orientation;
+    int rawWidth, rawHeight;
+    // Raw bitmap colour at the centre of the stored top-left and bottom-right quadrants.
+    cv::Vec4b topLeft, bottomRight;
+    int tolerance;
+};
+
+// The quadrant frame (red, green / blue, white) stored as is or turned.
+const FileCase kFiles[] = {
+    {"orientation6.jpg", UIImageOrientationRight, 32, 48, kGreen, kBlue, 24},
+    {"orientation8.jpg", UIImageOrientationLeft, 32, 48, kBlue, kGreen, 24},
+    {"gray.png", UIImageOrientationUp, 48, 32, {54, 54, 54, 255}, kWhite, 1}, // red as luma 0.2126
+    {"palette.png", UIImageOrientationUp, 48, 32, kRed, kWhite, 0},
+    {"rgb16.png", UIImageOrientationUp, 48, 32, kRed, kWhite, 0},
+    {"alpha.png", UIImageOrientationUp, 48, 32, kRed, {0, 0, 0, 0}, 0},
+    {"cmyk.jpg", UIImageOrientationUp, 48, 32, kRed, kWhite, 24},
+    {"quad.webp", UIImageOrientationUp, 48, 32, kRed, kWhite, 24},
+};
+
+class DecodeFileTest : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(DecodeFileTest, DecodesAsStoredWithTheOrientationAsAFlag) {
+    const FileCase& p = GetParam();
+    auto image = UIImage::imageWithContentsOfFile(graphicsFixture(p.file));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->imageOrientation(), p.orientation);
+    EXPECT_EQ(CGImageGetWidth(image->CGImage()), static_cast<size_t>(p.rawWidth));
+    EXPECT_EQ(CGImageGetHeight(image->CGImage()), static_cast<size_t>(p.rawHeight));
+    const bool turned = p.orientation == UIImageOrientationLeft || p.orientation == UIImageOrientationRight;
+    EXPECT_EQ(image->size(), turned ? CGSizeMake(p.rawHeight, p.rawWidth) : CGSizeMake(p.rawWidth, p.rawHeight));
+    expectNear(rgbaAt(image->CGImage(), p.rawWidth / 4, p.rawHeight / 4), p.topLeft, p.tolerance, "top-left");
+    expectNear(rgbaAt(image->CGImage(), p.rawWidth * 3 / 4, p.rawHeight * 3 / 4), p.bottomRight, p.tolerance,
+               "bottom-right");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DecodeFileTest, ::testing::ValuesIn(kFiles), [](const auto& info) {
+    std::string name = info.param.file;
+    for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+});
+
+TEST(UIImageDecode, BrokenInputGivesNoPictureAndALogLine) {
+    std::vector<uint8_t> jpeg;
+    cv::imencode(".jpg", cv::Mat(64, 64, CV_8UC3, cv::Scalar(10, 200, 30)), jpeg);
+    std::vector<uint8_t> png;
+    cv::imencode(".png", cv::Mat(64, 64, CV_8UC3, cv::Scalar(10, 200, 30)), png);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"jpeg cut in half", {jpeg.begin(), jpeg.begin() + jpeg.size() / 2}},
+        {"jpeg cut before its end marker", {jpeg.begin(), jpeg.end() - 2}},
+        {"png cut in half", {png.begin(), png.begin() + png.size() / 2}},
+        {"png signature only", {png.begin(), png.begin() + 8}},
+        {"not a picture", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}},
+        {"jpeg start only", {0xFF, 0xD8, 0xFF}},
+        {"riff without webp data", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'E', 'B', 'P'}},
+    };
+    for (const Case& k : cases) {
+        LogCapture log;
+        EXPECT_FALSE(UIImage::imageWithData(k.bytes)) << k.what;
+        EXPECT_EQ(log.lines().size(), 1u) << k.what;
+    }
+    for (const char* file : {"truncated.jpg", "corrupt.png", "empty.png", "no-such-file.png"}) {
+        LogCapture log;
+        EXPECT_FALSE(UIImage::imageWithContentsOfFile(graphicsFixture(file))) << file;
+        EXPECT_TRUE(log.contains(file)) << file;
+    }
+}
+
+// Appends a PNG chunk before IEND.
+std::vector<uint8_t> withPngChunk(std::vector<uint8_t> png, const char* type, const std::vector<uint8_t>& body) {
+    std::vector<uint8_t> chunk = {0, 0, 0, static_cast<uint8_t>(body.size())};
+    for (int i = 0; i < 4; ++i) chunk.push_back(static_cast<uint8_t>(type[i]));
+    for (uint8_t b : body) chunk.push_back(b);
+    const uLong crc = crc32(crc32(0, nullptr, 0), chunk.data() + 4, static_cast<uInt>(chunk.size() - 4));
+    for (int s = 24; s >= 0; s -= 8) chunk.push_back(static_cast<uint8_t>(crc >> s));
+    std::vector<uint8_t> out(png.begin(), png.end() - 12);
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    out.insert(out.end(), png.end() - 12, png.end());
+    return out;
+}
+
+TEST(UIImageDecode, PngExifChunkSetsTheOrientation) {
+    std::vector<uint8_t> png;
+    cv::imencode(".png", cv::Mat(3, 5, CV_8UC3, cv::Scalar(0, 0, 255)), png);
+    // Little-endian TIFF block: one IFD entry, orientation 3.
+    const std::vector<uint8_t> tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0};
+    auto image = UIImage::imageWithData(withPngChunk(png, "eXIf", tiff));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->imageOrientation(), UIImageOrientationDown);
+    // A broken EXIF block is ignored, the picture still loads upright.
+    auto broken = UIImage::imageWithData(withPngChunk(png, "eXIf", {'M', 'M', 0, 42, 0xFF, 0xFF}));
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->imageOrientation(), UIImageOrientationUp);
+}
+
+TEST(UIImageDecode, ExifValuesMapToFlags) {
+    const UIImageOrientation expected[] = {UIImageOrientationUp,           UIImageOrientationUp,
+                                           UIImageOrientationUpMirrored,   UIImageOrientationDown,
+                                           UIImageOrientationDownMirrored, UIImageOrientationLeftMirrored,
+                                           UIImageOrientationRight,        UIImageOrientationRightMirrored,
+                                           UIImageOrientationLeft,         UIImageOrientationUp};
+    for (int v = 0; v <= 9; ++v) EXPECT_EQ(UIImageOrientationFromEXIF(v), expected[v]) << v;
+}
+
+TEST(UIImageEncode, FilesHoldTheUprightPicture) {
+    auto turned = UIImage::imageWithContentsOfFile(graphicsFixture("orientation6.jpg"));
+    ASSERT_TRUE(turned);
+    for (bool jpeg : {false, true}) {
+        std::vector<uint8_t> bytes = jpeg ? UIImageJPEGRepresentation(turned, 0.95) : UIImagePNGRepresentation(turned);
+        auto back = UIImage::imageWithData(bytes);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->imageOrientation(), UIImageOrientationUp);
+        EXPECT_EQ(CGImageGetWidth(back->CGImage()), 48u);
+        expectNear(rgbaAt(back->CGImage(), 12, 8), kRed, 30, jpeg ? "jpeg" : "png");
+        expectNear(rgbaAt(back->CGImage(), 36, 24), kWhite, 30, jpeg ? "jpeg" : "png");
+    }
+    // PNG keeps transparency; JPEG makes it black.
+    auto alpha = UIImage::imageWithContentsOfFile(graphicsFixture("alpha.png"));
+    auto png = UIImage::imageWithData(UIImagePNGRepresentation(alpha));
+    auto jpeg = UIImage::imageWithData(UIImageJPEGRepresentation(alpha, 1));
+    EXPECT_EQ(rgbaAt(png->CGImage(), 40, 8), cv::Vec4b(0, 0, 0, 0));
+    expectNear(rgbaAt(jpeg->CGImage(), 40, 8), cv::Vec4b(0, 0, 0, 255), 8, "jpeg");
+    EXPECT_TRUE(UIImagePNGRepresentation(nullptr).empty());
+}
+
+class ResourceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("pellora-resources-" + std::to_string(::getpid()));
+        fs::create_directories(root_ / "sub");
+        write("plain.png", cv::Mat(2, 3, CV_8UC3, cv::Scalar(0, 0, 255)));
+        write("photo.jpg", cv::Mat(4, 4, CV_8UC3, cv::Scalar(255, 0, 0)));
+        write("icon.png", cv::Mat(5, 5, CV_8UC3, cv::Scalar(0, 255, 0)));
+        write("icon@2x.png", cv::Mat(10, 10, CV_8UC3, cv::Scalar(0, 255, 0)));
+        write("sub/inner.png", cv::Mat(1, 1, CV_8UC3));
+        std::ofstream(root_ / "broken.png") << "not a picture";
+        UIImageSetResourceRoot(root_.string());
+    }
+    void TearDown() override {
+        UIImageSetResourceRoot("");
+        fs::remove_all(root_);
+    }
+    void write(const std::string& name, const cv::Mat& m) { cv::imwrite((root_ / name).string(), m); }
+    fs::path root_;
+};
+
+TEST_F(ResourceTest, NamesResolveInTheResourcesFolder) {
+    auto plain = UIImage::imageNamed("plain");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->size(), CGSizeMake(3, 2));
+    EXPECT_EQ(UIImage::imageNamed("plain.png"), UIImage::imageNamed("plain.png")); // cached
+    EXPECT_TRUE(UIImage::imageNamed("photo"));                                    // .jpg after .png
+    EXPECT_TRUE(UIImage::imageNamed("sub/inner"));
+    // The screen has scale 2: the @2x file wins and counts double.
+    auto icon = UIImage::imageNamed("icon");
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->scale(), 2);
+    EXPECT_EQ(icon->size(), CGSizeMake(5, 5));
+}
+
+TEST_F(ResourceTest, MissingBrokenOrEscapingNamesGiveNothing) {
+    for (const char* name : {"missing", "broken", "../etc/passwd", "/etc/passwd", "sub/../../x", ""}) {
+        LogCapture log;
+        EXPECT_FALSE(UIImage::imageNamed(name)) << name;
+        EXPECT_FALSE(log.lines().empty()) << name;
+    }
+}
+
+} // namespace
