@@ -17,6 +17,7 @@ import colorsys
 import math
 import os
 import random
+import subprocess
 import sys
 
 import numpy as np
@@ -33,9 +34,23 @@ REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 JPEG_QUALITY = 85
 THUMB_SIZE = 130
 
-CJK_FONT = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
-LATIN_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
-LATIN_BOLD_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+
+
+def font_file(pattern):
+    """The font file fontconfig picks for `pattern`, or None."""
+    try:
+        out = subprocess.run(["fc-match", "-f", "%{file}", pattern], capture_output=True,
+                             text=True, check=True).stdout.strip()
+    except (OSError, subprocess.CalledProcessError):
+        return None
+    return out or None
+
+
+CJK_FONT = font_file("WenQuanYi Micro Hei")
+LATIN_FONT = font_file("DejaVu Sans:style=Book")
+LATIN_BOLD_FONT = font_file("DejaVu Sans:style=Bold")
+if not CJK_FONT or "wqy" not in CJK_FONT.lower():
+    sys.exit("make-resources: needs the font WenQuanYi Micro Hei (fonts-wqy-microhei)")
 
 # The caption blue of the screens' bar labels.
 CAPTION_BLUE = (35, 101, 250)
@@ -669,7 +684,7 @@ def dot_pattern(size, base, dot, pitch, radius):
 def font(size, cjk=False, bold=False):
     if not cjk:
         path = LATIN_BOLD_FONT if bold else LATIN_FONT
-        if os.path.exists(path):
+        if path and "dejavu" in path.lower():
             return ImageFont.truetype(path, size)
     return ImageFont.truetype(CJK_FONT, size, index=0)
 
