@@ -701,7 +701,6 @@ def draw_star(d, cx, cy, r_out, r_in, fill, points=5):
 def icon_badge(size, colour):
     """A round-cornered badge in `colour` on which an icon glyph is drawn (in white)."""
     big = canvas((size, size))
-    d = ImageDraw.Draw(big)
     top = tuple(min(255, c + 40) for c in colour)
     fill = vertical_gradient((size * SS, size * SS), top, colour).convert("RGBA")
     mask = Image.new("L", big.size, 0)
@@ -977,7 +976,6 @@ def draw_mock(page, step, pics, cjk):
     W = 480
     H = 600
     ox, oy = 80, 232
-    big = Image.new("RGBA", (W, H), (0, 0, 0, 0))
     # Phone body with a soft shadow.
     shadow = Image.new("L", (INTRO_SIZE[0], INTRO_SIZE[1]), 0)
     ImageDraw.Draw(shadow).rounded_rectangle([ox - 18, oy - 14, ox + W + 18, oy + H + 30], radius=40, fill=90)
@@ -1030,7 +1028,6 @@ def draw_mock(page, step, pics, cjk):
             sd.rounded_rectangle([cx - 11, y0 + 11, cx + 11, y0 + 33], radius=5, outline=CAPTION_BLUE, width=2)
             sd.text((cx - sd.textlength(text, font=cap_font) / 2, y0 + 38), text, font=cap_font, fill=CAPTION_BLUE)
         shown = scene
-        # Scene thumbnails peeking in: a strip of the catalogue.
     else:
         bar_items(TOP_ZH if cjk else TOP_EN, 0, "top")
         bar_items(BOTTOM_ZH if cjk else BOTTOM_EN, H - bar_h, "bottom")
