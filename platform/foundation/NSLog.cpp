@@ -12,14 +12,15 @@
 
 namespace {
 
+// Never destroyed, so that lines written from exit handlers or late threads stay safe.
 std::mutex& logMutex() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex();
+    return *m;
 }
 
 NSLogHook& captureHook() {
-    static NSLogHook hook;
-    return hook;
+    static auto* hook = new NSLogHook();
+    return *hook;
 }
 
 template <typename T>

@@ -8,4 +8,6 @@ public:
     virtual ~NSObject() = default;
     // What %@ prints for this object in a log line.
     virtual std::string description() const { return "<NSObject>"; }
+    // Value equality for value objects (strings, numbers, collections...); identity otherwise.
+    virtual bool isEqual(const NSObject& other) const { return this == &other; }
 };

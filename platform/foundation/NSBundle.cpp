@@ -1,0 +1,103 @@
+#include "platform/foundation/NSBundle.h"
+
+#include "platform/foundation/NSLog.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/StringsFile.h"
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+#ifndef PELLORA_DEFAULT_RESOURCES
+#define PELLORA_DEFAULT_RESOURCES "resources"
+#endif
+
+namespace {
+
+bool isDirectory(const std::string& path) {
+    struct stat st{};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string defaultResourcePath() {
+    const char* env = std::getenv("PELLORA_RESOURCES");
+    if (env && *env) return env;
+    return PELLORA_DEFAULT_RESOURCES;
+}
+
+} // namespace
+
+NSBundle& NSBundle::mainBundle() {
+    static NSBundle* bundle = new NSBundle(); // never destroyed: used until the process ends
+    return *bundle;
+}
+
+std::string NSBundle::resourcePath() const {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!resourcePath_.empty()) return resourcePath_;
+    }
+    return defaultResourcePath();
+}
+
+void NSBundle::setResourcePath(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    resourcePath_ = path;
+    tables_.clear();
+}
+
+std::string NSBundle::preferredLocalization() {
+    for (const char* name : {"PELLORA_LANG", "LC_ALL", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return std::string(value).rfind("zh", 0) == 0 ? "zh-Hans" : "en";
+    }
+    return "en";
+}
+
+void NSBundle::reloadStringTables() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    tables_.clear();
+}
+
+const std::map<std::string, std::string>& NSBundle::tableLocked(const std::string& language,
+                                                              const std::string& table) {
+    const std::string cacheKey = language + "/" + table;
+    auto found = tables_.find(cacheKey);
+    if (found != tables_.end()) return found->second;
+
+    auto& entries = tables_[cacheKey];
+    // Table names come from code, but keep them from leaving the language folder all the same.
+    if (table.find('/') != std::string::npos || table == "." || table == "..") {
+        NSLog("String table name \"%s\" is not a plain name", table.c_str());
+        return entries;
+    }
+    std::string root = resourcePath_.empty() ? defaultResourcePath() : resourcePath_;
+    std::string folder = root + "/" + language + ".lproj";
+    if (!isDirectory(folder)) folder = root + "/en.lproj";
+    const std::string path = folder + "/" + table + ".strings";
+
+    std::string error;
+    bool missing = false;
+    auto bytes = readFileContents(path, &error, &missing);
+    if (!bytes) {
+        if (!missing) NSLog("Cannot read the string table %s: %s", path.c_str(), error.c_str());
+        return entries;
+    }
+    if (auto parsed = NSStringsTableFromText(*bytes, &error)) entries = std::move(*parsed);
+    else NSLog("Malformed string table %s: %s", path.c_str(), error.c_str());
+    return entries;
+}
+
+std::string NSBundle::localizedStringForKey_value_table(const std::string& key,
+                                                        const std::string& value,
+                                                        const std::string& table) {
+    const std::string language = preferredLocalization();
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto& entries = tableLocked(language, table.empty() ? "Localizable" : table);
+    auto it = entries.find(key);
+    if (it != entries.end()) return it->second;
+    return value.empty() ? key : value;
+}
+
+std::string NSLocalizedString(const std::string& key, const std::string& /*comment*/) {
+    return NSBundle::mainBundle().localizedStringForKey_value_table(key, "");
+}

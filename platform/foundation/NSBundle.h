@@ -1,0 +1,45 @@
+#pragma once
+// The application's resources folder and its localized string tables.
+//
+// Resources live in one folder: the one given to setResourcePath, else $PELLORA_RESOURCES, else
+// the project's resources folder. String tables are <resources>/<language>.lproj/<table>.strings
+// ("Localizable" when no table is named), language "en" or "zh-Hans": $PELLORA_LANG, else
+// $LC_ALL, else $LANG; a value starting with "zh" gives zh-Hans, anything else en. A language
+// without a folder of its own uses en's. Tables are read once and kept.
+//
+//   label->setText(NSLocalizedString("ProcessSymbol"));   // the key itself when absent
+#include <map>
+#include <mutex>
+#include <string>
+
+class NSBundle {
+public:
+    static NSBundle& mainBundle();
+
+    std::string resourcePath() const;
+    // "" returns to the default. Forgets the tables read so far.
+    void setResourcePath(const std::string& path);
+
+    // "en" or "zh-Hans", from the environment now.
+    static std::string preferredLocalization();
+
+    // The text for key in the table; when absent, value if it is not empty, else the key.
+    std::string localizedStringForKey_value_table(const std::string& key, const std::string& value,
+                                                  const std::string& table = "");
+
+    // Forgets the tables read so far (after the language or the files changed).
+    void reloadStringTables();
+
+private:
+    NSBundle() = default;
+    const std::map<std::string, std::string>& tableLocked(const std::string& language,
+                                                          const std::string& table);
+
+    mutable std::mutex mutex_;
+    std::string resourcePath_;
+    // language + '/' + table -> entries; a broken or missing table is kept as an empty one.
+    std::map<std::string, std::map<std::string, std::string>> tables_;
+};
+
+// The text of key in the default table, or the key itself. The comment is for translators.
+std::string NSLocalizedString(const std::string& key, const std::string& comment = "");

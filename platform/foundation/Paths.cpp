@@ -1,0 +1,239 @@
+#include "platform/foundation/Paths.h"
+
+#include "platform/foundation/NSLog.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr const char* kApplicationFolder = "pellora";
+
+std::string errnoText(int code) { return std::error_code(code, std::generic_category()).message(); }
+
+// An environment value usable as a folder: XDG says relative paths are to be ignored.
+std::optional<std::string> absoluteEnv(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || value[0] != '/') return std::nullopt;
+    std::string path(value);
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+std::string homeDirectory() {
+    if (auto home = absoluteEnv("HOME")) return *home;
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir && found->pw_dir[0] == '/')
+        return found->pw_dir;
+    return "/";
+}
+
+std::string ensured(std::string path) {
+    if (!createDirectoryAtPath(path, 0700))
+        NSLog("Cannot create the folder %s: %s", path.c_str(), errnoText(errno).c_str());
+    return path;
+}
+
+// True when path is a real folder (not a link) of ours that nobody else can enter; loosens
+// nothing, but tightens the mode of a folder of ours.
+bool isPrivateFolderOfOurs(const std::string& path) {
+    struct stat st{};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+        return false;
+    if ((st.st_mode & 077) != 0 && chmod(path.c_str(), 0700) != 0) return false;
+    return true;
+}
+
+} // namespace
+
+bool createDirectoryAtPath(const std::string& path, mode_t mode) {
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    struct stat st{};
+    if (stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return true;
+        errno = ENOTDIR;
+        return false;
+    }
+    size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 &&
+        !createDirectoryAtPath(path.substr(0, slash), mode))
+        return false;
+    if (mkdir(path.c_str(), mode) != 0 && errno != EEXIST) return false;
+    if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    return true;
+}
+
+std::string NSTemporaryDirectory() {
+    if (auto home = absoluteEnv("PELLORA_HOME")) {
+        std::string path = ensured(*home + "/tmp");
+        if (!isPrivateFolderOfOurs(path))
+            NSLog("The temporary folder %s is not private to this user", path.c_str());
+        return path;
+    }
+    std::string base = absoluteEnv("TMPDIR").value_or("/tmp");
+    std::string path = base + "/" + kApplicationFolder + "-" + std::to_string(geteuid());
+    if (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) {
+        if (isPrivateFolderOfOurs(path)) return path;
+    }
+    // Someone else holds that name (or it is a link): make a fresh private folder, once.
+    static std::mutex mutex;
+    static std::string fallback;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (fallback.empty() || !isPrivateFolderOfOurs(fallback)) {
+        std::string pattern = path + "-XXXXXX";
+        if (mkdtemp(pattern.data())) {
+            NSLog("The temporary folder %s is not private to this user; using %s", path.c_str(),
+                  pattern.c_str());
+            fallback = pattern;
+        } else {
+            NSLog("Cannot create a private temporary folder in %s: %s", base.c_str(),
+                  errnoText(errno).c_str());
+            return path;
+        }
+    }
+    return fallback;
+}
+
+std::string applicationDataDirectory() {
+    if (auto home = absoluteEnv("PELLORA_HOME")) return ensured(*home + "/data");
+    std::string base = absoluteEnv("XDG_DATA_HOME").value_or(homeDirectory() + "/.local/share");
+    return ensured(base + "/" + kApplicationFolder);
+}
+
+std::string applicationConfigDirectory() {
+    if (auto home = absoluteEnv("PELLORA_HOME")) return ensured(*home + "/config");
+    std::string base = absoluteEnv("XDG_CONFIG_HOME").value_or(homeDirectory() + "/.config");
+    return ensured(base + "/" + kApplicationFolder);
+}
+
+std::optional<std::string> readFileContents(const std::string& path, std::string* error,
+                                            bool* missing, size_t maxBytes) {
+    if (missing) *missing = false;
+    auto fail = [&](std::string why) -> std::optional<std::string> {
+        if (error) *error = std::move(why);
+        return std::nullopt;
+    };
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (missing) *missing = errno == ENOENT;
+        return fail(errnoText(errno));
+    }
+    struct stat st{};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return fail("not a regular file");
+    }
+    if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+        close(fd);
+        return fail("file too large");
+    }
+    std::string data;
+    data.reserve(static_cast<size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int code = errno;
+            close(fd);
+            return fail(errnoText(code));
+        }
+        if (n == 0) break;
+        if (data.size() + static_cast<size_t>(n) > maxBytes) {
+            close(fd);
+            return fail("file too large");
+        }
+        data.append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    return data;
+}
+
+namespace {
+
+bool writeAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Read rather than set-and-restore: umask(2) cannot be queried without changing it for every
+// thread of the process.
+mode_t currentUmask() {
+    if (auto status = readFileContents("/proc/self/status")) {
+        size_t at = status->find("\nUmask:");
+        if (at != std::string::npos) {
+            char* end = nullptr;
+            long value = std::strtol(status->c_str() + at + 7, &end, 8);
+            if (end != status->c_str() + at + 7 && value >= 0 && value <= 0777)
+                return static_cast<mode_t>(value);
+        }
+    }
+    return 022;
+}
+
+} // namespace
+
+bool writeFileContents(const std::string& path, const std::string& bytes, bool atomically,
+                       mode_t mode, std::string* error) {
+    auto fail = [&](int code) {
+        if (error) *error = errnoText(code);
+        return false;
+    };
+    if (!atomically) {
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, mode);
+        if (fd < 0) return fail(errno);
+        bool ok = writeAll(fd, bytes);
+        int code = errno;
+        if (close(fd) != 0 && ok) {
+            ok = false;
+            code = errno;
+        }
+        return ok ? true : fail(code);
+    }
+    std::string temporary = path + ".XXXXXX";
+    int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return fail(errno);
+    auto abandon = [&](int code) {
+        close(fd);
+        unlink(temporary.c_str());
+        return fail(code);
+    };
+    // mkostemp makes the file 0600; give it the mode a plain create would (umask applied).
+    if (fchmod(fd, mode & ~currentUmask()) != 0) return abandon(errno);
+    if (!writeAll(fd, bytes) || fsync(fd) != 0) return abandon(errno);
+    if (close(fd) != 0) {
+        int code = errno;
+        unlink(temporary.c_str());
+        return fail(code);
+    }
+    if (rename(temporary.c_str(), path.c_str()) != 0) {
+        int code = errno;
+        unlink(temporary.c_str());
+        return fail(code);
+    }
+    return true;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Where the application keeps its files, and careful file reading and writing.
+//
+// Folders (PELLORA_HOME, when set to an absolute path, puts all three under it for tests):
+//   NSTemporaryDirectory()        $PELLORA_HOME/tmp, else $TMPDIR/pellora-<uid> (or /tmp/...)
+//   applicationDataDirectory()    $PELLORA_HOME/data, else $XDG_DATA_HOME/pellora
+//                                 (default ~/.local/share/pellora): album, outbox
+//   applicationConfigDirectory()  $PELLORA_HOME/config, else $XDG_CONFIG_HOME/pellora
+//                                 (default ~/.config/pellora): user defaults, settings
+// Each is created on demand with mode 0700 and returned without a trailing slash. The temporary
+// folder is private to the user: a folder of that name owned by someone else, or a symbolic link,
+// is never used (a fresh private one is made instead).
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+std::string NSTemporaryDirectory();
+std::string applicationDataDirectory();
+std::string applicationConfigDirectory();
+
+// mkdir -p; new folders get the mode. True when the folder exists afterwards.
+bool createDirectoryAtPath(const std::string& path, mode_t mode = 0700);
+
+// The whole content of a regular file of at most maxBytes. Nullopt when it cannot be read; error
+// then says why and missing tells a file that does not exist from other failures.
+std::optional<std::string> readFileContents(const std::string& path, std::string* error = nullptr,
+                                            bool* missing = nullptr,
+                                            size_t maxBytes = 64u << 20);
+
+// Writes the bytes to path. Atomically: into a temporary file beside it, flushed, then renamed
+// over path, so readers see the old or the new content, never a part. New files get the mode.
+bool writeFileContents(const std::string& path, const std::string& bytes, bool atomically,
+                       mode_t mode = 0644, std::string* error = nullptr);

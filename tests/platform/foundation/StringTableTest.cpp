@@ -1,0 +1,164 @@
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/StringsFile.h"
+
+#include "FoundationTestSupport.h"
+#include "platform/foundation/Paths.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string utf16(const std::u16string& text, bool little) {
+    std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (char16_t u : text) {
+        char lo = static_cast<char>(u & 0xff), hi = static_cast<char>(u >> 8);
+        bytes += little ? lo : hi;
+        bytes += little ? hi : lo;
+    }
+    return bytes;
+}
+
+TEST(StringsFile, ReadsCommentsEscapesAndPlainWords) {
+    const char* text = "\xEF\xBB\xBF/* The busy overlay */\n"
+                       "\"ProcessSymbol\" = \"处理中…\";\n"
+                       "// line comment with \"quotes\" = \"x\";\n"
+                       "\"quote\" = \"say \\\"hi\\\" \\\\ done\";\n"
+                       "\"lines\"=\"a\\nb\\tc\\rd\";\n"
+                       "\"unicode\" = \"\\U4E2D\\u6587 \\UD83D\\UDE00\";\n"
+                       "\"More App\" = \"More apps\";\n"
+                       "foregin = yes;\n"
+                       "\"key only\";\n"
+                       "\"repeated\" = \"first\"; \"repeated\" = \"second\";\n"
+                       "'single' = 'quoted';\n"
+                       "\"empty\" = \"\";\n"
+                       "/* trailing comment */";
+    std::string error;
+    auto table = NSStringsTableFromText(text, &error);
+    ASSERT_TRUE(table) << error;
+    const std::pair<const char*, const char*> expected[] = {
+        {"ProcessSymbol", "处理中…"},
+        {"quote", "say \"hi\" \\ done"},
+        {"lines", "a\nb\tc\rd"},
+        {"unicode", "中文 😀"},
+        {"More App", "More apps"},
+        {"foregin", "yes"},
+        {"key only", "key only"},
+        {"repeated", "second"},
+        {"single", "quoted"},
+        {"empty", ""},
+    };
+    EXPECT_EQ(table->size(), std::size(expected));
+    for (auto [key, value] : expected) EXPECT_EQ((*table)[key], value) << key;
+}
+
+TEST(StringsFile, ReadsUTF16InBothByteOrders) {
+    for (bool little : {true, false}) {
+        auto table = NSStringsTableFromText(utf16(u"\"guide\" = \"使用指南 😀\";", little));
+        ASSERT_TRUE(table) << little;
+        EXPECT_EQ((*table)["guide"], "使用指南 😀");
+    }
+    EXPECT_TRUE(NSStringsTableFromText("")->empty());
+    EXPECT_TRUE(NSStringsTableFromText("  /* nothing */ \n// here")->empty());
+}
+
+class BrokenStringsFile : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(BrokenStringsFile, IsRefusedWithAReason) {
+    std::string error;
+    EXPECT_FALSE(NSStringsTableFromText(GetParam(), &error));
+    EXPECT_FALSE(error.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenStringsFile,
+    ::testing::Values("\"a\" = \"b\"",                  // no ';'
+                      "\"a\" = \"b",                    // unterminated string
+                      "\"a\" = ;",                      // no value
+                      "= \"b\";",                       // no key
+                      "\"a\" \"b\";",                   // no '='
+                      "/* never closed",                // unterminated comment
+                      "\"a\" = \"b\"; }",               // stray brace
+                      "{ \"a\" = \"b\";",               // missing brace
+                      "\"a\" = \"\\U\";",               // \U without digits
+                      "\"a\" = \"b\\",                  // escape at the end
+                      "\"a\" = \"\xC3\x28\";",          // invalid UTF-8
+                      std::string("\xFF\xFE\x41", 3),   // odd UTF-16
+                      std::string("\xFF\xFE\x00\xD8\x41\x00", 6))); // unpaired surrogate
+
+class LocalizedStringTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        createDirectoryAtPath(resources / "en.lproj");
+        createDirectoryAtPath(resources / "zh-Hans.lproj");
+        writeFileContents(resources / "en.lproj/Localizable.strings",
+                          "\"foregin\" = \"yes\";\n\"guide\" = \"Guide\";\n\"enOnly\" = \"E\";", true);
+        writeFileContents(resources / "zh-Hans.lproj/Localizable.strings",
+                          utf16(u"\"foregin\" = \"no\";\n\"guide\" = \"使用指南\";", true), true);
+        writeFileContents(resources / "en.lproj/Broken.strings", "\"a\" = \"b\" oops", true);
+        NSBundle::mainBundle().setResourcePath(resources.path());
+    }
+    void TearDown() override { NSBundle::mainBundle().setResourcePath(""); }
+
+    ScratchFolder resources;
+};
+
+TEST_F(LocalizedStringTest, LanguageComesFromTheEnvironment) {
+    struct Case {
+        std::optional<std::string> pelloraLang, lcAll, lang;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, std::nullopt, "en"},
+        {std::nullopt, std::nullopt, "zh_CN.UTF-8", "zh-Hans"},
+        {std::nullopt, std::nullopt, "zh_TW.UTF-8", "zh-Hans"},
+        {std::nullopt, std::nullopt, "de_DE.UTF-8", "en"},
+        {std::nullopt, "zh_CN.UTF-8", "en_US.UTF-8", "zh-Hans"},
+        {std::nullopt, "C", "zh_CN.UTF-8", "en"},
+        {std::nullopt, "", "zh_CN.UTF-8", "zh-Hans"}, // empty means unset
+        {"en", "zh_CN.UTF-8", "zh_CN.UTF-8", "en"},
+        {"zh-Hans", std::nullopt, "en_US.UTF-8", "zh-Hans"},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv a("PELLORA_LANG", c.pelloraLang), b("LC_ALL", c.lcAll), d("LANG", c.lang);
+        EXPECT_EQ(NSBundle::preferredLocalization(), c.expected)
+            << c.pelloraLang.value_or("-") << " " << c.lcAll.value_or("-") << " "
+            << c.lang.value_or("-");
+    }
+}
+
+TEST_F(LocalizedStringTest, LooksUpTheLanguagesTableAndFallsBackToTheKey) {
+    {
+        ScopedEnv lang("PELLORA_LANG", "zh-Hans");
+        EXPECT_EQ(NSLocalizedString("guide"), "使用指南");
+        EXPECT_EQ(NSLocalizedString("foregin"), "no");
+        EXPECT_EQ(NSLocalizedString("enOnly"), "enOnly") << "a table is not mixed with en's";
+        EXPECT_EQ(NSLocalizedString("missing key"), "missing key");
+    }
+    ScopedEnv lang("PELLORA_LANG", "en");
+    EXPECT_EQ(NSLocalizedString("guide"), "Guide");
+    EXPECT_EQ(NSLocalizedString("foregin"), "yes");
+    auto& bundle = NSBundle::mainBundle();
+    EXPECT_EQ(bundle.localizedStringForKey_value_table("nope", "fallback", ""), "fallback");
+    EXPECT_EQ(bundle.localizedStringForKey_value_table("nope", "", "NoSuchTable"), "nope");
+}
+
+TEST_F(LocalizedStringTest, LanguageWithoutItsFolderUsesEnglish) {
+    std::filesystem::remove_all(resources / "zh-Hans.lproj");
+    NSBundle::mainBundle().reloadStringTables();
+    ScopedEnv lang("PELLORA_LANG", "zh-Hans");
+    EXPECT_EQ(NSLocalizedString("guide"), "Guide");
+}
+
+TEST_F(LocalizedStringTest, BrokenTableGivesKeysAndOneLogLine) {
+    LogCapture log;
+    ScopedEnv lang("PELLORA_LANG", "en");
+    auto& bundle = NSBundle::mainBundle();
+    EXPECT_EQ(bundle.localizedStringForKey_value_table("a", "", "Broken"), "a");
+    EXPECT_EQ(bundle.localizedStringForKey_value_table("a", "", "Broken"), "a");
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("Broken.strings"), std::string::npos) << log.lines()[0];
+    EXPECT_EQ(bundle.localizedStringForKey_value_table("x", "", "../en.lproj/Localizable"),
+              "x");
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+#include "platform/foundation/NSUserDefaults.h"
+
+#include "FoundationTestSupport.h"
+#include "platform/foundation/NSException.h"
+#include "platform/foundation/Paths.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class UserDefaultsTest : public ::testing::Test {
+protected:
+    void SetUp() override { NSUserDefaults::resetStandardUserDefaults(); }
+    void TearDown() override { NSUserDefaults::resetStandardUserDefaults(); }
+
+    ScratchFolder home;
+    ScopedEnv pelloraHome{"PELLORA_HOME", home.path()};
+    std::string file() const { return home / "config/UserDefaults.plist"; }
+};
+
+TEST_F(UserDefaultsTest, ValuesSurviveANewInstanceAndANewProcess) {
+    auto defaults = NSUserDefaults::standardUserDefaults();
+    EXPECT_EQ(defaults->filePath(), file());
+    EXPECT_FALSE(defaults->boolForKey("everLauncheda"));
+    defaults->setBool_forKey(true, "everLauncheda");
+    defaults->setBool_forKey(true, "firstLauncha");
+    defaults->setInteger_forKey(-42, "count");
+    defaults->setObject_forKey(NSString::stringWithString("中文"), "name");
+    defaults->setObject_forKey(
+        std::make_shared<NSArray>(NSArray{NSNumber::numberWithDouble(0.5)}), "list");
+    ASSERT_TRUE(defaults->synchronize());
+
+    struct stat st{};
+    ASSERT_EQ(stat(file().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "the user's settings are private";
+
+    NSUserDefaults::resetStandardUserDefaults();
+    auto again = NSUserDefaults::standardUserDefaults();
+    EXPECT_NE(again.get(), defaults.get());
+    EXPECT_TRUE(again->boolForKey("everLauncheda"));
+    EXPECT_EQ(again->integerForKey("count"), -42);
+    EXPECT_EQ(again->stringForKey("name"), "中文");
+    EXPECT_TRUE(again->objectForKey("list")->isEqual(
+        NSArray{NSNumber::numberWithDouble(0.5)}));
+
+    // A second process over the same folder, changing a value without an explicit synchronize:
+    // the write at exit keeps it.
+    pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        auto d = NSUserDefaults::standardUserDefaults();
+        int ok = d->boolForKey("firstLauncha") && d->integerForKey("count") == -42;
+        d->setBool_forKey(false, "firstLauncha");
+        std::exit(ok ? 0 : 3);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child saw the saved values";
+    NSUserDefaults fresh(file());
+    EXPECT_FALSE(fresh.boolForKey("firstLauncha"));
+    EXPECT_TRUE(fresh.boolForKey("everLauncheda"));
+}
+
+TEST_F(UserDefaultsTest, CorruptFileStartsEmptyAndStaysUntilTheNextWrite) {
+    const std::string garbage = "<?xml version=\"1.0\"?><plist><dict><key>a</key>";
+    ASSERT_TRUE(createDirectoryAtPath(home / "config"));
+    ASSERT_TRUE(writeFileContents(file(), garbage, true));
+
+    LogCapture log;
+    auto defaults = NSUserDefaults::standardUserDefaults();
+    EXPECT_FALSE(defaults->boolForKey("a"));
+    EXPECT_EQ(defaults->dictionaryRepresentation()->count(), 0u);
+    EXPECT_TRUE(log.contains("corrupt")) << (log.lines().empty() ? "" : log.lines()[0]);
+
+    EXPECT_TRUE(defaults->synchronize());
+    NSUserDefaults::resetStandardUserDefaults();
+    EXPECT_EQ(readFileContents(file()), garbage) << "nothing changed, nothing written";
+
+    defaults = NSUserDefaults::standardUserDefaults();
+    defaults->setBool_forKey(true, "a");
+    ASSERT_TRUE(defaults->synchronize());
+    EXPECT_TRUE(NSUserDefaults(file()).boolForKey("a"));
+}
+
+TEST_F(UserDefaultsTest, FileHoldingSomethingElseCountsAsCorrupt) {
+    ASSERT_TRUE(createDirectoryAtPath(home / "config"));
+    ASSERT_TRUE(writeFileContents(file(), "<plist><array/></plist>", true));
+    LogCapture log;
+    NSUserDefaults defaults(file());
+    EXPECT_EQ(defaults.dictionaryRepresentation()->count(), 0u);
+    EXPECT_TRUE(log.contains("corrupt"));
+}
+
+TEST_F(UserDefaultsTest, GettersConvertLikeUserDefaults) {
+    NSUserDefaults defaults(home / "d.plist");
+    struct Case {
+        NSObjectPtr value;
+        bool asBool;
+        int64_t asInteger;
+        std::optional<std::string> asString;
+    };
+    const Case cases[] = {
+        {nullptr, false, 0, std::nullopt},
+        {NSNumber::numberWithBool(true), true, 1, "1"},
+        {NSNumber::numberWithInteger(7), true, 7, "7"},
+        {NSNumber::numberWithDouble(-2.75), true, -2, "-2.75"},
+        {NSNumber::numberWithDouble(1e300), true, INT64_MAX, "1e+300"},
+        {NSString::stringWithString("YES"), true, 0, "YES"},
+        {NSString::stringWithString("true"), true, 0, "true"},
+        {NSString::stringWithString("12"), true, 12, "12"},
+        {NSString::stringWithString("no"), false, 0, "no"},
+        {std::make_shared<NSArray>(), false, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        defaults.setObject_forKey(c.value, "k");
+        const std::string shown = c.value ? c.value->description() : "nil";
+        EXPECT_EQ(defaults.boolForKey("k"), c.asBool) << shown;
+        EXPECT_EQ(defaults.integerForKey("k"), c.asInteger) << shown;
+        EXPECT_EQ(defaults.stringForKey("k"), c.asString) << shown;
+    }
+}
+
+TEST_F(UserDefaultsTest, StoresCopiesOfPropertyListsOnly) {
+    NSUserDefaults defaults(home / "d.plist");
+    auto list = std::make_shared<NSArray>(NSArray{NSString::stringWithString("a")});
+    defaults.setObject_forKey(list, "list");
+    list->addObject(NSString::stringWithString("b"));
+    std::dynamic_pointer_cast<NSArray>(defaults.objectForKey("list"))->removeAllObjects();
+    EXPECT_EQ(std::dynamic_pointer_cast<NSArray>(defaults.objectForKey("list"))->count(), 1u);
+
+    struct NotAValue : NSObject {};
+    EXPECT_THROW(defaults.setObject_forKey(std::make_shared<NotAValue>(), "x"), NSException);
+    EXPECT_THROW(defaults.setObject_forKey(
+                     std::make_shared<NSArray>(NSArray{std::make_shared<NotAValue>()}), "x"),
+                 NSException);
+    EXPECT_EQ(defaults.objectForKey("x"), nullptr);
+
+    defaults.setObject_forKey(nullptr, "list");
+    EXPECT_EQ(defaults.objectForKey("list"), nullptr);
+}
+
+TEST_F(UserDefaultsTest, FailedWriteIsReportedAndRetried) {
+    ASSERT_TRUE(writeFileContents(home / "blocker", "a file where a folder should be", true));
+    LogCapture log;
+    NSUserDefaults defaults(home / "blocker/d.plist");
+    defaults.setBool_forKey(true, "a");
+    EXPECT_FALSE(defaults.synchronize());
+    EXPECT_TRUE(log.contains("Cannot save the user defaults"));
+    EXPECT_FALSE(defaults.synchronize()) << "the change is still waiting to be written";
+}
+
+} // namespace
