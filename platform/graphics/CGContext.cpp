@@ -5,6 +5,8 @@
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIImage.h"
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -159,6 +161,55 @@ bool CGContext::setSource(const CGPaint& p) {
     return clamp01(gs.alpha) >= 1;
 }
 
+namespace {
+
+// A smooth downscale that lands on whole device pixels with at most quarter turns and mirrors
+// (the photo redraws and image views) is resampled with OpenCV's area filter, several times
+// faster than Cairo's own smoothing filter at the same quality. `out` then holds the picture
+// at its device size and orientation, to be copied 1:1 at (dx, dy). False: let Cairo do it.
+bool resampleForDevice(cairo_surface_t* source, const cairo_matrix_t& m, cv::Mat& out, int& dx, int& dy) {
+    constexpr double kEps = 1e-9, kWhole = 1e-3;
+    bool swap;
+    if (std::fabs(m.xy) < kEps && std::fabs(m.yx) < kEps) swap = false;
+    else if (std::fabs(m.xx) < kEps && std::fabs(m.yy) < kEps) swap = true;
+    else return false;
+    const double su = swap ? m.yx : m.xx; // device pixels per picture pixel along its rows
+    const double sv = swap ? m.xy : m.yy; // and along its columns
+    if (std::fabs(su) >= 1 || std::fabs(sv) >= 1) return false;
+    const int W = cairo_image_surface_get_width(source), H = cairo_image_surface_get_height(source);
+    const double du = std::fabs(su) * W, dv = std::fabs(sv) * H;
+    const long iu = std::lround(du), iv = std::lround(dv);
+    if (iu < 1 || iv < 1 || std::fabs(du - iu) > kWhole || std::fabs(dv - iv) > kWhole) return false;
+    double minX = HUGE_VAL, minY = HUGE_VAL;
+    for (double u : {0.0, double(W)})
+        for (double v : {0.0, double(H)}) {
+            double x = u, y = v;
+            cairo_matrix_transform_point(&m, &x, &y);
+            minX = std::min(minX, x), minY = std::min(minY, y);
+        }
+    if (std::fabs(minX - std::round(minX)) > kWhole || std::fabs(minY - std::round(minY)) > kWhole ||
+        std::fabs(minX) > 1e6 || std::fabs(minY) > 1e6)
+        return false;
+    dx = static_cast<int>(std::lround(minX));
+    dy = static_cast<int>(std::lround(minY));
+    cairo_surface_flush(source);
+    const cv::Mat pixels(H, W, CV_8UC4, cairo_image_surface_get_data(source),
+                         static_cast<size_t>(cairo_image_surface_get_stride(source)));
+    cv::Mat small;
+    cv::resize(pixels, small, cv::Size(static_cast<int>(iu), static_cast<int>(iv)), 0, 0, cv::INTER_AREA);
+    if (swap) {
+        cv::Mat turned;
+        cv::transpose(small, turned);
+        small = turned;
+    }
+    const bool mirrorX = (swap ? m.xy : m.xx) < 0, mirrorY = (swap ? m.yx : m.yy) < 0;
+    if (mirrorX || mirrorY) cv::flip(small, out, mirrorX && mirrorY ? -1 : mirrorX ? 1 : 0);
+    else out = small;
+    return true;
+}
+
+} // namespace
+
 void CGContext::drawImage(const CGImageRef& image, const cairo_matrix_t& pixelToUser) {
     if (!image || !canDraw()) return;
     cairo_matrix_t userToPixel = pixelToUser;
@@ -175,11 +226,31 @@ void CGContext::drawImage(const CGImageRef& image, const cairo_matrix_t& pixelTo
     }
     cairo_new_path(cr_);
     paint(deviceBox(minX, minY, maxX, maxY), [&] {
-        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
-        cairo_pattern_set_matrix(pattern, &userToPixel);
+        cairo_surface_t* source = surface;
+        cairo_matrix_t patternMatrix = userToPixel;
+        cairo_filter_t sourceFilter = filter();
+        cv::Mat resampled;
+        cairo_surface_t* prepared = nullptr;
+        cairo_matrix_t ctm, pixelToDevice;
+        cairo_get_matrix(cr_, &ctm);
+        cairo_matrix_multiply(&pixelToDevice, &pixelToUser, &ctm);
+        int dx = 0, dy = 0;
+        if (sourceFilter == CAIRO_FILTER_GOOD && resampleForDevice(surface, pixelToDevice, resampled, dx, dy)) {
+            prepared = cairo_image_surface_create_for_data(resampled.data, cairo_image_surface_get_format(surface),
+                                                           resampled.cols, resampled.rows,
+                                                           static_cast<int>(resampled.step[0]));
+            // User space -> device -> the prepared pixels, copied one to one.
+            cairo_matrix_t toPrepared;
+            cairo_matrix_init_translate(&toPrepared, -dx, -dy);
+            cairo_matrix_multiply(&patternMatrix, &ctm, &toPrepared);
+            source = prepared;
+            sourceFilter = CAIRO_FILTER_NEAREST;
+        }
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
+        cairo_pattern_set_matrix(pattern, &patternMatrix);
         // Edge pixels repeat outward so a scaled picture keeps hard edges instead of fading.
         cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-        cairo_pattern_set_filter(pattern, filter());
+        cairo_pattern_set_filter(pattern, sourceFilter);
         cairo_set_operator(cr_, op());
         cairo_set_source(cr_, pattern);
         cairo_pattern_destroy(pattern);
@@ -194,6 +265,11 @@ void CGContext::drawImage(const CGImageRef& image, const cairo_matrix_t& pixelTo
             cairo_clip(cr_);
             cairo_paint_with_alpha(cr_, alpha);
             cairo_restore(cr_);
+        }
+        if (prepared) { // the prepared pixels go with `resampled`: let go of them first
+            cairo_set_source_rgb(cr_, 0, 0, 0);
+            cairo_surface_finish(prepared);
+            cairo_surface_destroy(prepared);
         }
     });
 }
