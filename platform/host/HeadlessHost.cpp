@@ -1,0 +1,58 @@
+#include "platform/host/HeadlessHost.h"
+
+#include "platform/foundation/NSLog.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/UIAlertView.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UIStoryboard.h"
+#include "platform/ui/UIViewController.h"
+#include "platform/ui/UIWindow.h"
+
+HeadlessHost::HeadlessHost(HeadlessHostOptions options) {
+    NSRunLoop& loop = NSRunLoop::mainRunLoop();
+    loop.adoptCurrentThreadAsMain();
+    loop.reset();
+    if (options.manualClock) loop.useManualClock();
+    UIScreen::setMainScreenHeight(options.screenHeight);
+    UIDevice::currentDevice()->setSystemVersion(options.systemVersion);
+    UIApplication::sharedApplication()->reset();
+    window_ = std::make_shared<UIWindow>(UIScreen::mainScreen()->bounds());
+    driver_ = std::make_unique<UIDriver>(window_);
+}
+
+HeadlessHost::~HeadlessHost() {
+    window_->cancelAllTouches();
+    for (auto& alert : window_->alerts()) alert->removeFromSuperview();
+    window_->setRootViewController(nullptr);
+    auto app = UIApplication::sharedApplication();
+    if (auto delegate = app->delegate()) delegate->setWindow(nullptr);
+    app->reset();
+    // Timers and tasks left behind hold views of this run; they must not fire in the next.
+    NSRunLoop::mainRunLoop().reset();
+    UIDevice::currentDevice()->setSystemVersion("7.0");
+}
+
+bool HeadlessHost::launch(const std::shared_ptr<UIApplicationDelegate>& delegate,
+                          const std::shared_ptr<UIStoryboard>& storyboard) {
+    auto app = UIApplication::sharedApplication();
+    app->setDelegate(delegate);
+    if (storyboard) {
+        if (auto root = storyboard->instantiateInitialViewController()) window_->setRootViewController(root);
+    }
+    bool launched = true;
+    if (delegate) {
+        delegate->setWindow(window_);
+        launched = delegate->application_didFinishLaunchingWithOptions(app, nullptr);
+    }
+    if (!app->keyWindow()) window_->makeKeyAndVisible();
+    if (delegate) delegate->applicationDidBecomeActive(app);
+    driver_->runUntilIdle();
+    return launched;
+}
+
+void HeadlessHost::launchWithRootViewController(const std::shared_ptr<UIViewController>& root) {
+    window_->setRootViewController(root);
+    window_->makeKeyAndVisible();
+    driver_->runUntilIdle();
+}

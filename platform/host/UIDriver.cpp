@@ -1,0 +1,211 @@
+#include "platform/host/UIDriver.h"
+
+#include "platform/foundation/NSException.h"
+#include "platform/foundation/NSLog.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/ui/UIAlertView.h"
+#include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIRender.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UIViewController.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+std::string trimmed(const std::string& s) {
+    size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
+    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+std::string captionOf(const std::shared_ptr<UIView>& view) {
+    if (auto label = std::dynamic_pointer_cast<UILabel>(view)) return label->text();
+    if (auto button = std::dynamic_pointer_cast<UIButton>(view)) return button->currentTitle();
+    if (auto item = std::dynamic_pointer_cast<UIBarButtonItemView>(view)) return item->caption();
+    return {};
+}
+
+// Front-most first: later siblings and deeper views come before the views they cover.
+std::shared_ptr<UIView> findCaption(const std::shared_ptr<UIView>& view, const std::string& caption, bool loose) {
+    if (!view || view->isHidden() || view->alpha() <= 0) return nullptr;
+    view->layoutIfNeeded();
+    auto subviews = view->subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
+        if (auto found = findCaption(*it, caption, loose)) return found;
+    std::string text = captionOf(view);
+    if (text.empty()) return nullptr;
+    if (text == caption || (loose && trimmed(text) == trimmed(caption))) return view;
+    return nullptr;
+}
+
+// The screens on screen, the top one first.
+std::vector<std::shared_ptr<UIViewController>> screensOnScreen(const std::shared_ptr<UIWindow>& window) {
+    std::vector<std::shared_ptr<UIViewController>> path;
+    for (auto c = window->rootViewController(); c;) {
+        path.push_back(c);
+        if (auto presented = c->presentedViewController())
+            c = presented;
+        else
+            c = c->visibleChildViewController();
+    }
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+} // namespace
+
+UIDriver::UIDriver(std::shared_ptr<UIWindow> window) : window_(std::move(window)) {}
+
+std::shared_ptr<UIViewController> UIDriver::topViewController() const { return window_->topViewController(); }
+
+std::shared_ptr<NSObject> UIDriver::find(const std::string& name) const {
+    for (auto& screen : screensOnScreen(window_))
+        if (auto object = screen->outlet(name)) return object;
+    window_->layoutIfNeeded();
+    if (auto view = findCaption(window_, name, false)) return view;
+    return findCaption(window_, name, true);
+}
+
+std::shared_ptr<UIView> UIDriver::findView(const std::string& name) const {
+    auto object = find(name);
+    if (auto view = std::dynamic_pointer_cast<UIView>(object)) return view;
+    if (auto item = std::dynamic_pointer_cast<UIBarButtonItem>(object)) {
+        if (item->customView()) return item->customView();
+        return item->itemView();
+    }
+    return nullptr;
+}
+
+std::shared_ptr<UIBarButtonItem> UIDriver::findBarButton(const std::string& name) const {
+    auto object = find(name);
+    if (auto item = std::dynamic_pointer_cast<UIBarButtonItem>(object)) return item;
+    if (auto view = std::dynamic_pointer_cast<UIBarButtonItemView>(object)) return view->item();
+    return nullptr;
+}
+
+std::shared_ptr<UIAlertView> UIDriver::topAlert() const {
+    auto alerts = window_->alerts();
+    return alerts.empty() ? nullptr : alerts.back();
+}
+
+bool UIDriver::isShowing(const std::shared_ptr<UIView>& view) {
+    if (!view || !view->window()) return false;
+    for (auto v = view; v; v = v->superview())
+        if (v->isHidden() || v->alpha() <= 0) return false;
+    return true;
+}
+
+CGPoint UIDriver::centerOnScreen(const std::shared_ptr<UIView>& view) {
+    CGRect b = view->bounds();
+    return view->convertPoint_toView({CGRectGetMidX(b), CGRectGetMidY(b)}, nullptr);
+}
+
+std::shared_ptr<UIView> UIDriver::requireView(const std::string& name) const {
+    auto view = findView(name);
+    if (!view)
+        throw NSException(NSInvalidArgumentException,
+                          NSStringWithFormat("nothing named or showing \"%s\" is on screen", name.c_str()));
+    return view;
+}
+
+void UIDriver::tap(const std::string& name) { tapView(requireView(name)); }
+
+void UIDriver::tapView(const std::shared_ptr<UIView>& view) {
+    if (!isShowing(view))
+        throw NSException(NSInvalidArgumentException,
+                          NSStringWithFormat("%s is not on screen", view ? view->description().c_str() : "(null)"));
+    CGPoint p = centerOnScreen(view);
+    if (!CGRectContainsPoint(window_->bounds(), p))
+        throw NSException(NSInvalidArgumentException,
+                          NSStringWithFormat("%s lies outside the screen", view->description().c_str()));
+    tapAt(p);
+}
+
+void UIDriver::tapBarButton(const std::shared_ptr<UIBarButtonItem>& item) {
+    if (!item) throw NSException(NSInvalidArgumentException, "no bar button to tap");
+    std::shared_ptr<UIView> view = item->customView() ? item->customView() : item->itemView();
+    if (!view) throw NSException(NSInvalidArgumentException, item->description() + " is in no bar");
+    tapView(view);
+}
+
+void UIDriver::tapBackButton() {
+    for (auto& screen : screensOnScreen(window_)) {
+        auto nav = screen->navigationController();
+        if (!nav) continue;
+        nav->navigationBar()->layoutIfNeeded();
+        if (auto back = nav->navigationBar()->backButtonView()) return tapView(back);
+    }
+    throw NSException(NSInvalidArgumentException, "no back button is on screen");
+}
+
+void UIDriver::tapAt(CGPoint point) {
+    touchDown(point);
+    touchUp(point);
+}
+
+void UIDriver::sendTouches(const std::vector<UIWindow::TouchInput>& inputs) {
+    window_->sendTouches(inputs);
+    settle();
+}
+
+void UIDriver::touchDown(CGPoint point, int32_t finger) { sendTouches({{finger, UITouchPhaseBegan, point}}); }
+
+void UIDriver::touchMove(CGPoint point, int32_t finger) { sendTouches({{finger, UITouchPhaseMoved, point}}); }
+
+void UIDriver::touchUp(CGPoint point, int32_t finger) { sendTouches({{finger, UITouchPhaseEnded, point}}); }
+
+void UIDriver::touchCancel(int32_t finger) { sendTouches({{finger, UITouchPhaseCancelled, {}}}); }
+
+void UIDriver::drag(CGPoint from, CGPoint to, int steps) {
+    steps = std::max(1, steps);
+    touchDown(from);
+    for (int i = 1; i <= steps; ++i) {
+        double t = static_cast<double>(i) / steps;
+        touchMove({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+    }
+    touchUp(to);
+}
+
+void UIDriver::answerAlert(int32_t buttonIndex) {
+    auto alert = topAlert();
+    if (!alert) throw NSException(NSInvalidArgumentException, "no alert is showing");
+    auto buttons = alert->buttons();
+    if (buttonIndex < 0 || buttonIndex >= static_cast<int32_t>(buttons.size()))
+        throw NSException(NSInvalidArgumentException,
+                          NSStringWithFormat("%s has no button %d", alert->description().c_str(), buttonIndex));
+    alert->layoutIfNeeded();
+    tapView(buttons[static_cast<size_t>(buttonIndex)]);
+}
+
+void UIDriver::accelerate(double x, double y, double z) {
+    UIAccelerometer::sharedAccelerometer()->deliverAcceleration(x, y, z);
+    settle();
+}
+
+void UIDriver::advance(double seconds) {
+    NSRunLoop& loop = NSRunLoop::mainRunLoop();
+    if (loop.isManualClock()) {
+        loop.advance(seconds);
+    } else {
+        double end = loop.now() + std::max(0.0, seconds);
+        while (loop.now() < end) {
+            loop.waitForWork(end - loop.now());
+            loop.runUntilIdle();
+        }
+    }
+    settle();
+}
+
+size_t UIDriver::runUntilIdle() { return NSRunLoop::mainRunLoop().runUntilIdle(true); }
+
+void UIDriver::settle() { NSRunLoop::mainRunLoop().runUntilIdle(false); }
+
+std::shared_ptr<UIImage> UIDriver::snapshot() const { return UIViewRenderImage(window_); }
+
+bool UIDriver::screenshot(const std::string& path) const { return UIViewWriteScreenshotPNG(window_, path); }

@@ -1,0 +1,177 @@
+#include "platform/ui/UIAlertView.h"
+
+#include "platform/foundation/NSLog.h"
+#include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/UIStringDrawing.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UIWindow.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr CGFloat kBoxWidth = 270;
+constexpr CGFloat kTextInset = 16;
+constexpr CGFloat kButtonHeight = 44;
+
+UITextStyle titleStyle() {
+    UITextStyle s;
+    s.font = UIFont::boldSystemFontOfSize(17);
+    s.alignment = NSTextAlignmentCenter;
+    s.lineBreakMode = NSLineBreakByWordWrapping;
+    s.numberOfLines = 0;
+    s.color = UIColor::blackColor();
+    return s;
+}
+
+UITextStyle messageStyle() {
+    UITextStyle s;
+    s.font = UIFont::systemFontOfSize(14);
+    s.alignment = NSTextAlignmentCenter;
+    s.lineBreakMode = NSLineBreakByWordWrapping;
+    s.numberOfLines = 0;
+    s.color = UIColor::blackColor();
+    return s;
+}
+
+void addRoundedRect(const CGContextRef& c, CGRect r, CGFloat radius) {
+    CGFloat x0 = r.origin.x, y0 = r.origin.y, x1 = CGRectGetMaxX(r), y1 = CGRectGetMaxY(r);
+    CGContextMoveToPoint(c, x0 + radius, y0);
+    CGContextAddArcToPoint(c, x1, y0, x1, y1, radius);
+    CGContextAddArcToPoint(c, x1, y1, x0, y1, radius);
+    CGContextAddArcToPoint(c, x0, y1, x0, y0, radius);
+    CGContextAddArcToPoint(c, x0, y0, x1, y0, radius);
+    CGContextClosePath(c);
+}
+
+} // namespace
+
+UIAlertView::UIAlertView(std::string title, std::string message, const std::shared_ptr<UIAlertViewDelegate>& delegate,
+                         std::string cancelButtonTitle, std::vector<std::string> otherButtonTitles)
+    : title_(std::move(title)), message_(std::move(message)), delegate_(delegate) {
+    if (!cancelButtonTitle.empty()) {
+        cancelButtonIndex_ = 0;
+        buttonTitles_.push_back(std::move(cancelButtonTitle));
+    }
+    for (auto& t : otherButtonTitles) buttonTitles_.push_back(std::move(t));
+}
+
+int32_t UIAlertView::addButtonWithTitle(const std::string& title) {
+    buttonTitles_.push_back(title);
+    if (shown_) buildButtons();
+    return numberOfButtons() - 1;
+}
+
+std::string UIAlertView::buttonTitleAtIndex(int32_t index) const {
+    if (index < 0 || index >= numberOfButtons()) return {};
+    return buttonTitles_[static_cast<size_t>(index)];
+}
+
+void UIAlertView::show() {
+    auto window = UIApplication::sharedApplication()->keyWindow();
+    if (!window) {
+        NSLog("UIAlertView: no key window to show \"%s\" in", title_.c_str());
+        return;
+    }
+    if (isVisible()) return;
+    setFrame(window->bounds());
+    shown_ = true;
+    buildButtons();
+    window->addSubview(selfView());
+}
+
+bool UIAlertView::isVisible() const { return static_cast<bool>(superview()); }
+
+void UIAlertView::dismissWithClickedButtonIndex_animated(int32_t, bool) { removeFromSuperview(); }
+
+void UIAlertView::buttonTapped(int32_t index) {
+    auto self = std::static_pointer_cast<UIAlertView>(selfView());
+    if (auto d = delegate()) d->alertView_clickedButtonAtIndex(self, index);
+    removeFromSuperview();
+}
+
+std::vector<std::shared_ptr<UIButton>> UIAlertView::buttons() const { return buttons_; }
+
+void UIAlertView::buildButtons() {
+    for (auto& b : buttons_) b->removeFromSuperview();
+    buttons_.clear();
+    std::weak_ptr<UIView> weakSelf = selfView();
+    for (int32_t i = 0; i < numberOfButtons(); ++i) {
+        auto button = std::make_shared<UIButton>();
+        button->setTitle_forState(buttonTitleAtIndex(i), UIControlStateNormal);
+        button->setTitleColor_forState(UIColor::colorWithRed_green_blue_alpha(0, 122 / 255.0, 1, 1),
+                                       UIControlStateNormal);
+        button->titleLabel()->setFont(i == cancelButtonIndex_ ? UIFont::boldSystemFontOfSize(17)
+                                                              : UIFont::systemFontOfSize(17));
+        button->addHandler_forControlEvents(
+            [weakSelf, i](const std::shared_ptr<NSObject>&) {
+                if (auto alert = std::static_pointer_cast<UIAlertView>(weakSelf.lock())) alert->buttonTapped(i);
+            },
+            UIControlEventTouchUpInside);
+        buttons_.push_back(button);
+        addSubview(button);
+    }
+    setNeedsLayout();
+}
+
+void UIAlertView::layoutSubviews() {
+    CGRect b = bounds();
+    CGFloat textWidth = kBoxWidth - 2 * kTextInset;
+    CGFloat y = 20;
+    CGSize titleSize = title_.empty() ? CGSizeZero : UITextMeasure(title_, titleStyle(), textWidth);
+    titleRect_ = {{kTextInset, y}, {textWidth, titleSize.height}};
+    if (!title_.empty()) y += titleSize.height + 4;
+    CGSize messageSize = message_.empty() ? CGSizeZero : UITextMeasure(message_, messageStyle(), textWidth);
+    messageRect_ = {{kTextInset, y}, {textWidth, messageSize.height}};
+    if (!message_.empty()) y += messageSize.height;
+    y += 20;
+    // Two buttons stand side by side (cancel on the left); otherwise they stack, cancel last.
+    size_t n = buttons_.size();
+    CGFloat buttonsHeight = n == 2 ? kButtonHeight : kButtonHeight * static_cast<CGFloat>(n);
+    CGFloat height = y + buttonsHeight;
+    box_ = {{std::floor((b.size.width - kBoxWidth) / 2), std::floor((b.size.height - height) / 2)}, {kBoxWidth, height}};
+    if (n == 2) {
+        for (size_t i = 0; i < 2; ++i)
+            buttons_[i]->setFrame({{box_.origin.x + kBoxWidth / 2 * static_cast<CGFloat>(i), box_.origin.y + y},
+                                   {kBoxWidth / 2, kButtonHeight}});
+    } else {
+        CGFloat row = 0;
+        for (size_t i = 0; i < n; ++i) {
+            if (static_cast<int32_t>(i) == cancelButtonIndex_) continue;
+            buttons_[i]->setFrame({{box_.origin.x, box_.origin.y + y + row * kButtonHeight}, {kBoxWidth, kButtonHeight}});
+            row += 1;
+        }
+        if (cancelButtonIndex_ >= 0 && static_cast<size_t>(cancelButtonIndex_) < n)
+            buttons_[static_cast<size_t>(cancelButtonIndex_)]->setFrame(
+                {{box_.origin.x, box_.origin.y + y + row * kButtonHeight}, {kBoxWidth, kButtonHeight}});
+    }
+}
+
+void UIAlertView::drawRect(CGRect) {
+    CGContextRef c = UIGraphicsGetCurrentContext();
+    if (!c) return;
+    CGContextSetRGBFillColor(c, 0, 0, 0, 0.4);
+    CGContextFillRect(c, bounds());
+    CGContextSetRGBFillColor(c, 0.97, 0.97, 0.97, 1);
+    addRoundedRect(c, box_, 7);
+    CGContextFillPath(c);
+    if (!title_.empty()) UITextDraw(c, title_, CGRectOffset(titleRect_, box_.origin.x, box_.origin.y), titleStyle());
+    if (!message_.empty())
+        UITextDraw(c, message_, CGRectOffset(messageRect_, box_.origin.x, box_.origin.y), messageStyle());
+    // Hairlines between the buttons.
+    CGContextSetRGBFillColor(c, 0.8, 0.8, 0.8, 1);
+    for (auto& button : buttons_) {
+        CGRect f = button->frame();
+        CGContextFillRect(c, {{f.origin.x, f.origin.y}, {f.size.width, 0.5}});
+        if (f.origin.x > box_.origin.x) CGContextFillRect(c, {{f.origin.x, f.origin.y}, {0.5, f.size.height}});
+    }
+}
+
+std::string UIAlertView::description() const {
+    return NSStringWithFormat("<UIAlertView title = '%s' message = '%s' buttons = %d>", title_.c_str(),
+                              message_.c_str(), numberOfButtons());
+}

@@ -1,0 +1,130 @@
+// The renderer draws what a person sees: a sample screen with a bar, buttons, a picture and
+// Chinese and English captions; the text must show as glyphs where the labels are.
+#include "platform/foundation/NSLog.h"
+#include "platform/graphics/CGImage.h"
+#include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/ui/UIKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+// The sample screen: a bottom toolbar with three items, a caption label under each, a picture
+// in the middle and a title bar at the top with a right-hand button.
+class SampleScreen : public UIViewController {
+public:
+    std::shared_ptr<UILabel> chineseLabel, englishLabel, emptyLabel;
+    std::shared_ptr<UIImageView> picture;
+
+    void viewDidLoad() override {
+        auto v = view();
+        CGFloat H = v->bounds().size.height;
+        v->setBackgroundColor(UIColor::colorWithPatternImage(UIImage::imageNamed("bg_home@2x.jpg")));
+
+        picture = std::make_shared<UIImageView>(CGRectMake(40, 120, 240, 180));
+        picture->setImage(UIImage::imageNamed("logo1.jpg"));
+        picture->layer()->setBorderWidth(2);
+        picture->layer()->setBorderColor(UIColor::whiteColor());
+        picture->layer()->setCornerRadius(12);
+        picture->layer()->setMasksToBounds(true);
+        v->addSubview(picture);
+
+        chineseLabel = std::make_shared<UILabel>(CGRectMake(20, 320, 280, 40));
+        chineseLabel->setText("前景图 背景图 抠图 融合");
+        chineseLabel->setFont(UIFont::systemFontOfSize(24));
+        chineseLabel->setTextColor(UIColor::blackColor());
+        chineseLabel->setTextAlignment(NSTextAlignmentCenter);
+        v->addSubview(chineseLabel);
+
+        englishLabel = std::make_shared<UILabel>(CGRectMake(20, 370, 280, 40));
+        englishLabel->setText("Front Pic  Back Pic  Blend");
+        englishLabel->setFont(UIFont::boldSystemFontOfSize(20));
+        englishLabel->setTextColor(UIColor::colorWithRed_green_blue_alpha(35 / 255.0, 101 / 255.0, 250 / 255.0, 1));
+        englishLabel->setTextAlignment(NSTextAlignmentCenter);
+        v->addSubview(englishLabel);
+
+        emptyLabel = std::make_shared<UILabel>(CGRectMake(20, 420, 280, 40));
+        v->addSubview(emptyLabel);
+
+        auto toolbar = std::make_shared<UIToolbar>(CGRectMake(0, H - 44, 320, 44));
+        toolbar->setBackgroundImage_forToolbarPosition_barMetrics(UIImage::imageNamed("help04@2x.jpg"),
+                                                                  UIToolbarPositionBottom, UIBarMetricsDefault);
+        auto a = UIBarButtonItem::itemWithImage(UIImage::imageNamed("album.png"));
+        a->setWidth(106);
+        auto b = UIBarButtonItem::itemWithTitle("Cut");
+        b->setWidth(108);
+        b->setEnabled(false);
+        auto c = UIBarButtonItem::itemWithTitle("分享");
+        c->setWidth(106);
+        toolbar->setItems({a, b, c});
+        v->addSubview(toolbar);
+        const char* captions[] = {"  相册", "Cut out", "  分享"};
+        for (int i = 0; i < 3; ++i) {
+            auto caption = std::make_shared<UILabel>(CGRectMake(106 * i + 28, H - 10, 50, 10));
+            caption->setText(captions[i]);
+            caption->setFont(UIFont::systemFontOfSize(10));
+            caption->setTextAlignment(NSTextAlignmentCenter);
+            caption->setTextColor(UIColor::colorWithRed_green_blue_alpha(35 / 255.0, 101 / 255.0, 250 / 255.0, 1));
+            v->addSubview(caption);
+        }
+
+        auto title = std::make_shared<UILabel>(CGRectMake(110, 0, 100, 44));
+        title->setText("选择图片");
+        title->setFont(UIFont::boldSystemFontOfSize(20));
+        title->setTextColor(UIColor::blueColor());
+        title->setTextAlignment(NSTextAlignmentCenter);
+        navigationItem()->setTitleView(title);
+        navigationItem()->setRightBarButtonItem(UIBarButtonItem::itemWithTitle("Done"));
+    }
+};
+
+// Pixels that differ clearly from the background sampled just outside the rectangle.
+int inkPixels(const std::shared_ptr<UIImage>& shot, CGRect rect) {
+    const CGImageRef& cg = shot->CGImage();
+    std::vector<uint8_t> data = CGImageCopyData(cg);
+    CGFloat scale = shot->scale();
+    size_t x0 = static_cast<size_t>(rect.origin.x * scale), y0 = static_cast<size_t>(rect.origin.y * scale);
+    size_t x1 = static_cast<size_t>(CGRectGetMaxX(rect) * scale), y1 = static_cast<size_t>(CGRectGetMaxY(rect) * scale);
+    size_t bpr = cg->bytesPerRow();
+    auto pixel = [&](size_t x, size_t y) { return data.data() + y * bpr + x * 4; };
+    const uint8_t* ref = pixel(x0, y0); // a corner of the label: background
+    int count = 0;
+    for (size_t y = y0; y < y1; ++y)
+        for (size_t x = x0; x < x1; ++x) {
+            const uint8_t* p = pixel(x, y);
+            int d = std::abs(p[0] - ref[0]) + std::abs(p[1] - ref[1]) + std::abs(p[2] - ref[2]);
+            if (d > 120) ++count;
+        }
+    return count;
+}
+
+TEST(Render, SampleScreenShowsCaptionsInBothScriptsWhereTheLabelsAre) {
+    HeadlessHost host;
+    auto screen = std::make_shared<SampleScreen>();
+    host.launchWithRootViewController(UINavigationController::withRootViewController(screen));
+    auto shot = host.driver().snapshot();
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->CGImage()->width(), 640u);
+    EXPECT_EQ(shot->CGImage()->height(), 1136u);
+
+    // Text shows inside each label with glyph strokes, and nothing of it outside.
+    int chinese = inkPixels(shot, screen->chineseLabel->frame());
+    int english = inkPixels(shot, screen->englishLabel->frame());
+    EXPECT_GT(chinese, 1500) << "Chinese glyphs missing";
+    EXPECT_GT(english, 1000) << "English glyphs missing";
+    // Boxes drawn for missing glyphs would fill far more of the label than strokes do.
+    EXPECT_LT(chinese, 0.5 * 280 * 40 * 4);
+    EXPECT_EQ(inkPixels(shot, screen->emptyLabel->frame()), 0);
+
+    if (const char* dir = std::getenv("PELLORA_SCREENSHOT_DIR")) {
+        EXPECT_TRUE(host.driver().screenshot((std::filesystem::path(dir) / "sample-screen.png").string()));
+    }
+}
+
+} // namespace
