@@ -10,6 +10,19 @@
 #include <cmath>
 #include <memory>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PELLORA_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PELLORA_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef PELLORA_LEAK_CHECKED
+// Fontconfig keeps its font pattern caches until FcFini, which cannot run while other threads may
+// still lay out text; without this every program that draws text would report them at exit.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 namespace pellora {
 
 PangoContext* measuringPangoContext() {
