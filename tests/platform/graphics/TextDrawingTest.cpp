@@ -150,3 +150,32 @@ TEST(TextDrawing, FontMetricsAreInPoints) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextDrawing, ByteStringTextStandsUprightOnItsBaselineInYUpContexts) {
+    cv::Mat pixels = cv::Mat::zeros(40, 60, CV_8UC4);
+    CGContextRef c = CGBitmapContextCreate(pixels.data, 60, 40, 8, 240, CGColorSpaceCreateDeviceRGB(),
+                                           kCGImageAlphaPremultipliedLast);
+    CGContextSelectFont(c, "Helvetica", 30, kCGEncodingMacRoman);
+    CGContextSetTextDrawingMode(c, kCGTextFill);
+    CGContextSetRGBFillColor(c, 0, 0, 0, 1);
+    CGContextShowTextAtPoint(c, 5, 8, "L", 1);
+    // Ink rows in memory order; the baseline y = 8 is memory row 32.
+    int top = -1, bottom = -1;
+    std::vector<int> widths(40, 0);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+            if (pixels.at<cv::Vec4b>(y, x)[3] > 128) {
+                ++widths[y];
+                if (top < 0) top = y;
+                bottom = y;
+            }
+    ASSERT_GE(top, 0);
+    EXPECT_NEAR(bottom, 31, 1);
+    EXPECT_LT(top, 15);
+    // An upright L has its foot at the bottom: the lowest ink row is the widest.
+    EXPECT_GT(widths[bottom], 2 * widths[top]);
+}
+
+} // namespace
