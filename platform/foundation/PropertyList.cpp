@@ -373,7 +373,7 @@ private:
             }
             uint32_t cp = 0;
             auto [p, ec] = std::from_chars(name.data(), name.data() + name.size(), cp, base);
-            if (name.empty() || ec != std::errc() || p != name.data() + name.size() || cp == 0 ||
+            if (name.empty() || ec != std::errc() || p != name.data() + name.size() ||
                 cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
                 fail("invalid character reference");
                 return false;

@@ -293,11 +293,18 @@ void NSRunLoop::workerStarted() {
 }
 
 void NSRunLoop::workerEnded() {
+    // The host hears of it before the loop can see the count drop and return from its wait.
+    std::function<void()> handler;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        handler = wakeHandler_;
+    }
+    if (handler) handler();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         --liveWorkers_;
     }
-    wake();
+    workAdded_.notify_all();
 }
 
 // ---- NSTimer ----

@@ -49,6 +49,7 @@ std::shared_ptr<NSDictionary> sampleSettings() {
         {"bytes", std::make_shared<NSData>(std::vector<uint8_t>{0, 1, 2, 0xfe, 0xff})},
         {"long bytes", std::make_shared<NSData>(std::vector<uint8_t>(200, 0xab))},
         {"lines", str("one\ntwo\r\nthree\rfour\ttab \x01 control")},
+        {"nul", str(std::string("a\0b", 3))},
         {"emoji 😀", str("𝄞 and 😀")},
     });
 }
@@ -229,7 +230,6 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"base64_after_padding", "<data>AA==AA</data>"},
         MalformedCase{"unknown_entity", "<string>&nbsp;</string>"},
         MalformedCase{"bad_char_ref", "<string>&#xD800;</string>"},
-        MalformedCase{"nul_char_ref", "<string>&#0;</string>"},
         MalformedCase{"unterminated_comment", "<!-- <true/>"},
         MalformedCase{"unterminated_cdata", "<string><![CDATA[abc</string>"},
         MalformedCase{"unterminated_tag", "<string"},
