@@ -26,6 +26,19 @@
 
 namespace fs = std::filesystem;
 
+#if defined(__SANITIZE_THREAD__)
+#define PELLORA_THREAD_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define PELLORA_THREAD_CHECKED 1
+#endif
+#endif
+#ifdef PELLORA_THREAD_CHECKED
+// The image library registers its GDAL codec on first use; GDAL's registration takes its own two
+// mutexes in both orders on that one thread, which ThreadSanitizer reports as a lock cycle.
+extern "C" const char* __tsan_default_suppressions() { return "deadlock:libgdal.so\n"; }
+#endif
+
 namespace {
 
 bool isValidOrientation(int32_t o) { return o >= 0 && o <= 7; }

@@ -11,7 +11,24 @@
 #include <cmath>
 #include <thread>
 
+#if defined(__SANITIZE_THREAD__)
+#define PELLORA_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define PELLORA_TSAN 1
+#endif
+#endif
+
 namespace {
+
+#ifdef PELLORA_TSAN
+// The image library's own thread pool is not instrumented: run it serially so that only our
+// threads are checked.
+const bool kSerialImageLibrary = [] {
+    cv::setNumThreads(0);
+    return true;
+}();
+#endif
 
 using Converter = UIImageCVMatConverter;
 
