@@ -13,7 +13,8 @@ run_suite() { # name, ctest filter (may be empty), cmake args...
   shift 2
   echo "=== $name build ==="
   cmake -S . -B "build/$name" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "build/$name" -j "$jobs"
+  # shellcheck disable=SC2086  # TARGETS is a word list
+  cmake --build "build/$name" -j "$jobs" ${TARGETS:+--target $TARGETS}
   echo "=== $name tests ==="
   if [ -n "$filter" ]; then
     ctest --test-dir "build/$name" --output-on-failure -j "$jobs" -L "$filter"
@@ -30,7 +31,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 TSAN_OPTIONS=halt_on_error=1 OPENCV_FOR_THREADS_NUM=1 \
   run_suite tsan threads -DPELLORA_SANITIZE=thread -DPELLORA_BUILD_BENCH=OFF
 if [ -f tests/fuzz/CMakeLists.txt ]; then
-  run_suite fuzz fuzz -DPELLORA_BUILD_FUZZ=ON -DPELLORA_BUILD_BENCH=OFF \
+  TARGETS="fuzz_plist fuzz_strings" run_suite fuzz fuzz -DPELLORA_BUILD_FUZZ=ON -DPELLORA_BUILD_BENCH=OFF \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 fi
 echo "=== all suites passed ==="
