@@ -123,6 +123,23 @@ TEST(UIImageDecode, PngExifChunkSetsTheOrientation) {
     EXPECT_EQ(broken->imageOrientation(), UIImageOrientationUp);
 }
 
+TEST(UIImageDecode, WebPExifChunkSetsTheOrientation) {
+    std::vector<uint8_t> webp;
+    cv::imencode(".webp", cv::Mat(3, 5, CV_8UC3, cv::Scalar(0, 0, 255)), webp);
+    // Big-endian TIFF block with the "Exif" prefix some writers keep: orientation 8.
+    const std::vector<uint8_t> exif = {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12,
+                                       0, 3, 0, 0, 0, 1, 0, 8, 0, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> file = webp;
+    for (uint8_t b : std::vector<uint8_t>{'E', 'X', 'I', 'F', static_cast<uint8_t>(exif.size()), 0, 0, 0}) file.push_back(b);
+    for (uint8_t b : exif) file.push_back(b);
+    const uint32_t riffSize = static_cast<uint32_t>(file.size() - 8);
+    for (int i = 0; i < 4; ++i) file[4 + i] = static_cast<uint8_t>(riffSize >> (8 * i));
+    auto image = UIImage::imageWithData(file);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->imageOrientation(), UIImageOrientationLeft);
+    EXPECT_EQ(image->size(), CGSizeMake(3, 5));
+}
+
 TEST(UIImageDecode, ExifValuesMapToFlags) {
     const UIImageOrientation expected[] = {UIImageOrientationUp,           UIImageOrientationUp,
                                            UIImageOrientationUpMirrored,   UIImageOrientationDown,
