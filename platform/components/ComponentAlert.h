@@ -1,0 +1,10 @@
+#pragma once
+// The components' own alerts (a push that arrived, an update on offer), shown over the key
+// window. Not for screens: they build their alerts themselves.
+#include <functional>
+#include <string>
+
+// Shows an alert with a cancel button (index 0) and, when otherButton is not empty, one more
+// (index 1); onButton, when given, hears the index tapped. Main thread.
+void ComponentShowAlert(const std::string& title, const std::string& message, const std::string& cancelButton,
+                        const std::string& otherButton, std::function<void(int buttonIndex)> onButton);
