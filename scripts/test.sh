@@ -26,9 +26,9 @@ run_suite() { # name, ctest filter (may be empty), cmake args...
 run_suite release ""
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite asan "" -DPELLORA_SANITIZE=address,undefined -DPELLORA_BUILD_BENCH=OFF
-# The image library's own thread pool is not instrumented; keep it to one thread under TSan so
-# that only our hand-offs are checked.
-TSAN_OPTIONS=halt_on_error=1 OPENCV_FOR_THREADS_NUM=1 \
+# The test programs switch the image library's uninstrumented thread pool off under TSan
+# (tests/tools/ThreadSanitizerSetup.cpp), so that only our hand-offs are checked.
+TSAN_OPTIONS=halt_on_error=1 \
   run_suite tsan threads -DPELLORA_SANITIZE=thread -DPELLORA_BUILD_BENCH=OFF
 if [ -f tests/fuzz/CMakeLists.txt ]; then
   TARGETS="fuzz_plist fuzz_strings" run_suite fuzz fuzz -DPELLORA_BUILD_FUZZ=ON -DPELLORA_BUILD_BENCH=OFF \
