@@ -12,6 +12,8 @@
 // Fields that the other editor files read and write are public members with their own names;
 // properties have name() / setName(value) accessors.
 #include "app/ImagePickerViewControllerDelegate.h"
+#include "platform/components/UIPagedIntroView.h"
+#include "platform/components/UIUserResizableView.h"
 #include "platform/graphics/CGGeometry.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIViewController.h"
@@ -30,7 +32,6 @@ class UILabel;
 class UIStoryboardSegue;
 class UIToolbar;
 class UITouch;
-class UIUserResizableView;
 class ViewController;
 
 // Receiver of the blended picture. Nothing in the application sets it; kept for an embedding
@@ -71,7 +72,9 @@ inline constexpr int32_t ADOPT_BOTTOM_HEIGHT = 44;
 
 class ViewController : public UIViewController,
                        public ImagePickerViewControllerDelegate,
-                       public UIAlertViewDelegate {
+                       public UIAlertViewDelegate,
+                       public UIUserResizableViewDelegate,
+                       public UIPagedIntroViewDelegate {
 public:
     ViewController();
     ~ViewController() override;
@@ -161,7 +164,7 @@ public:
     // ---- First-launch intro ----
     void showIntroWithCrossDissolve();
     // The paged intro's callback when the user has finished with it.
-    void introDidFinish();
+    void introDidFinish() override;
 
     // ---- Work area ----
     // The frame that shows the picture in the work area: fitted without enlarging, centred,
@@ -225,7 +228,83 @@ public:
     // ---- Cut, strokes, brushes, piece, blend and undo ----
     // (Implemented in ViewController+Cut.cpp and the files beside it.)
 
+    // Cut (ViewController+Cut.cpp). graphcut maps the selection rectangle onto the picture
+    // (cutRect) and sets the mask up on the first Cut of a picture; GraphCutImage covers the
+    // editor with the activity overlay and starts Processing, one graph-cut pass on a worker
+    // thread that has the main thread show the result and remove the overlay, and waits.
+    void graphcut(const std::shared_ptr<NSObject>& sender);
+    void GraphCutImage();
+    void Processing();
+
+    // Strokes, magnifier and resizable-view tracking (ViewController+Strokes.cpp). In
+    // OperateBackground and OperateBlended the touch handlers do nothing.
+    void touchesBegan_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) override;
+    void touchesMoved_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) override;
+    void touchesEnded_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) override;
+    void touchesCancelled_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) override;
+    // The magnifier's picture: 70 x 70 pixels of the shown picture around the point (picture
+    // pixels), clipped to the picture, with a red cross-hair; nullptr when nothing is under it.
+    std::shared_ptr<UIImage> getImageInPoint(CGPoint point);
+    void userResizableViewDidBeginEditing(const std::shared_ptr<UIUserResizableView>& userResizableView) override;
+    void userResizableViewDidEndEditing(const std::shared_ptr<UIUserResizableView>& userResizableView) override;
+    void hideEditingHandles();
+
+    // Brush list (ViewController+Brushes.cpp): two rows, background and foreground brush.
+    // The editor answers the list as its data source and delegate.
+    void PopView(const std::shared_ptr<NSObject>& sender);
+    void popClickAction(const std::shared_ptr<NSObject>& sender);
+    int32_t popoverListView_numberOfRowsInSection(const std::shared_ptr<class UIPopoverListView>& popoverListView,
+                                                  int32_t section);
+    CGFloat popoverListView_heightForRowAtIndexPath(const std::shared_ptr<class UIPopoverListView>& popoverListView,
+                                                   const std::shared_ptr<class NSIndexPath>& indexPath);
+    std::shared_ptr<class UITableViewCell> popoverListView_cellForIndexPath(
+        const std::shared_ptr<class UIPopoverListView>& popoverListView,
+        const std::shared_ptr<class NSIndexPath>& indexPath);
+    void popoverListView_didSelectIndexPath(const std::shared_ptr<class UIPopoverListView>& popoverListView,
+                                            const std::shared_ptr<class NSIndexPath>& indexPath);
+
+    // Done (ViewController+Piece.cpp): lifts the piece into the piece overlay.
+    void Done(const std::shared_ptr<NSObject>& sender);
+
+    // Blend (ViewController+Blend.cpp): blends the piece into the background where the overlay
+    // lies; every press stores what the background view shows in GlobalData's shareImage.
+    void blend(const std::shared_ptr<NSObject>& sender);
+
+    // Undo (ViewController+Undo.cpp): restore asks with the undo alert (showRestore).
+    void restore(const std::shared_ptr<NSObject>& sender);
+    void showRestore();
     // The editor answers all its alerts here (the one-button ones report index 0); the undo
-    // question acts on index 1. ViewController+Undo.cpp.
+    // question acts on index 1.
     void alertView_clickedButtonAtIndex(const std::shared_ptr<UIAlertView>& alertView, int32_t buttonIndex) override;
+
+    // The screen-to-picture mappings, in 32-bit floats with truncation toward zero:
+    // the selection (points) to cutRect, clamped onto a picture of cols x rows pixels;
+    static cv::Rect cutRectForSelection(CGSize picture, CGRect imageViewFrame, CGRect selection, int32_t cols,
+                                        int32_t rows);
+    // cutRect back to the piece overlay's frame (points);
+    static CGRect pieceFrameForCutRect(CGSize picture, CGRect imageViewFrame, cv::Rect cutRect, int32_t cols,
+                                       int32_t rows);
+    // the piece overlay's frame to the blend target in background pixels (no area: no blend).
+    static cv::Rect blendTargetForOverlay(CGSize picture, CGRect backViewFrame, CGRect overlay, int32_t cols,
+                                          int32_t rows);
+
+    // The cutSourceImage that CurRes was cut from (its pixels shared), so that Done never lifts
+    // a result left from an earlier picture.
+    cv::Mat cutResultSource;
+
+    // Refusal of a Blend whose piece lies wholly off the background picture ("messagePlace").
+    void showWarningPlace();
+
+private:
+    static int32_t truncToInt32(float value);  // toward zero; NaN 0, out of range pinned
+    void cutDidFailOnFirstPass();
+    CGPoint picturePointForImageViewPoint(CGPoint point) const;
+    void markStrokePoint(CGPoint picturePoint);
+    void showMagnifierAt(CGPoint picturePoint);
+    void drawStrokeDot();
+    bool hasCutResultOfCurrentPicture() const;
+    bool blendPiece(const cv::Rect& target);
+    // The list keeps its data source and delegate weakly; this object answers for the editor.
+    class BrushListAnswers;
+    std::shared_ptr<BrushListAnswers> brushListAnswers_;
 };

@@ -1,0 +1,81 @@
+#include "app/EditorScene.h"
+
+#include "app/ViewController.h"
+#include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UIStoryboard.h"
+#include "platform/ui/UIToolbar.h"
+
+#include <vector>
+
+namespace {
+
+// Bottom items sit above their captions (52 points apart), top items above theirs (89 apart).
+constexpr CGFloat kBottomItemWidth = 52;
+constexpr CGFloat kTopItemWidth = 89;
+
+std::shared_ptr<UIBarButtonItem> makeItem(CGFloat width, int32_t tag) {
+    auto item = std::make_shared<UIBarButtonItem>();
+    item->setWidth(width);
+    item->setTag(tag);
+    return item;
+}
+
+}  // namespace
+
+void buildEditorSceneView(UIViewController& controller, UIView& view) {
+    auto* editor = dynamic_cast<ViewController*>(&controller);
+    if (!editor) return;
+    auto self = std::static_pointer_cast<UIViewController>(controller.shared_from_this());
+    const CGFloat H = UIScreen::mainScreen()->bounds().size.height;
+
+    auto topbar = std::make_shared<UIToolbar>(CGRectMake(0, 0, 320, 44));
+    auto toolbar = std::make_shared<UIToolbar>(CGRectMake(0, H - 44, 320, 44));
+    view.addSubview(topbar);
+    view.addSubview(toolbar);
+    editor->setTopbar(topbar);
+    editor->setToolbar(toolbar);
+    editor->registerOutlet("topbar", topbar);
+    editor->registerOutlet("toolbar", toolbar);
+
+    // Bottom bar, in the order of its captions.
+    auto imageOne = makeItem(kBottomItemWidth, 0);
+    auto cutImage = makeItem(kBottomItemWidth, 0);
+    auto setting = makeItem(kBottomItemWidth, 0);
+    auto imageTwo = makeItem(kBottomItemWidth, 1);
+    auto blendImage = makeItem(kBottomItemWidth, 0);
+    auto editImage = makeItem(kBottomItemWidth, 0);
+    imageOne->setSegue(self, kEditorForegroundSegue);
+    imageTwo->setSegue(self, kEditorBackgroundSegue);
+    toolbar->setItems({imageOne, cutImage, setting, imageTwo, blendImage, editImage});
+
+    // Top bar.
+    auto done = makeItem(kTopItemWidth, 0);
+    auto restore = makeItem(kTopItemWidth, 0);
+    auto help = makeItem(kTopItemWidth, 0);
+    auto share = makeItem(kTopItemWidth, 0);
+    help->setSegue(self, kEditorHelpSegue);
+    share->setSegue(self, kEditorShareSegue);
+    topbar->setItems({done, restore, help, share});
+
+    editor->setImageOneButton(imageOne);
+    editor->setCutImageButton(cutImage);
+    editor->setSettingButton(setting);
+    editor->setImageTwoButton(imageTwo);
+    editor->setBlendImageButton(blendImage);
+    editor->setEditImageButton(editImage);
+    editor->setDoneButton(done);
+    editor->setRestoreButton(restore);
+    editor->setHelpButton(help);
+    editor->setShareButton(share);
+    const std::vector<std::pair<const char*, std::shared_ptr<UIBarButtonItem>>> outlets = {
+        {"imageOneButton", imageOne}, {"cutImageButton", cutImage}, {"settingButton", setting},
+        {"imageTwoButton", imageTwo}, {"blendImageButton", blendImage}, {"EditImageButton", editImage},
+        {"doneButton", done},         {"restoreButton", restore},   {"helpButton", help},
+        {"shareButton", share}};
+    for (const auto& [name, item] : outlets) editor->registerOutlet(name, item);
+}
+
+void addEditorScene(UIStoryboard& board, const std::string& identifier) {
+    board.addScene(identifier, [] { return std::make_shared<ViewController>(); }, buildEditorSceneView);
+}
