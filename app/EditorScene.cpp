@@ -46,7 +46,10 @@ void buildEditorSceneView(UIViewController& controller, UIView& view) {
     auto blendImage = makeItem(kBottomItemWidth, 0);
     auto editImage = makeItem(kBottomItemWidth, 0);
     imageOne->setSegue(self, kEditorForegroundSegue);
+    cutImage->setTarget_action(editor, &ViewController::graphcut);
+    setting->setTarget_action(editor, &ViewController::PopView);
     imageTwo->setSegue(self, kEditorBackgroundSegue);
+    blendImage->setTarget_action(editor, &ViewController::blend);
     toolbar->setItems({imageOne, cutImage, setting, imageTwo, blendImage, editImage});
 
     // Top bar.
@@ -54,6 +57,8 @@ void buildEditorSceneView(UIViewController& controller, UIView& view) {
     auto restore = makeItem(kTopItemWidth, 0);
     auto help = makeItem(kTopItemWidth, 0);
     auto share = makeItem(kTopItemWidth, 0);
+    done->setTarget_action(editor, &ViewController::Done);
+    restore->setTarget_action(editor, &ViewController::restore);
     help->setSegue(self, kEditorHelpSegue);
     share->setSegue(self, kEditorShareSegue);
     topbar->setItems({done, restore, help, share});
