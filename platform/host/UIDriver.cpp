@@ -34,7 +34,6 @@ std::string captionOf(const std::shared_ptr<UIView>& view) {
 // Front-most first: later siblings and deeper views come before the views they cover.
 std::shared_ptr<UIView> findCaption(const std::shared_ptr<UIView>& view, const std::string& caption, bool loose) {
     if (!view || view->isHidden() || view->alpha() <= 0) return nullptr;
-    view->layoutIfNeeded();
     auto subviews = view->subviews();
     for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
         if (auto found = findCaption(*it, caption, loose)) return found;
@@ -65,9 +64,9 @@ UIDriver::UIDriver(std::shared_ptr<UIWindow> window) : window_(std::move(window)
 std::shared_ptr<UIViewController> UIDriver::topViewController() const { return window_->topViewController(); }
 
 std::shared_ptr<NSObject> UIDriver::find(const std::string& name) const {
+    window_->layoutIfNeeded(); // bars place their item views when laid out
     for (auto& screen : screensOnScreen(window_))
         if (auto object = screen->outlet(name)) return object;
-    window_->layoutIfNeeded();
     if (auto view = findCaption(window_, name, false)) return view;
     return findCaption(window_, name, true);
 }
@@ -120,6 +119,7 @@ void UIDriver::tapView(const std::shared_ptr<UIView>& view) {
     if (!isShowing(view))
         throw NSException(NSInvalidArgumentException,
                           NSStringWithFormat("%s is not on screen", view ? view->description().c_str() : "(null)"));
+    window_->layoutIfNeeded();
     CGPoint p = centerOnScreen(view);
     if (!CGRectContainsPoint(window_->bounds(), p))
         throw NSException(NSInvalidArgumentException,
@@ -138,7 +138,7 @@ void UIDriver::tapBackButton() {
     for (auto& screen : screensOnScreen(window_)) {
         auto nav = screen->navigationController();
         if (!nav) continue;
-        nav->navigationBar()->layoutIfNeeded();
+        window_->layoutIfNeeded();
         if (auto back = nav->navigationBar()->backButtonView()) return tapView(back);
     }
     throw NSException(NSInvalidArgumentException, "no back button is on screen");
@@ -179,7 +179,6 @@ void UIDriver::answerAlert(int32_t buttonIndex) {
     if (buttonIndex < 0 || buttonIndex >= static_cast<int32_t>(buttons.size()))
         throw NSException(NSInvalidArgumentException,
                           NSStringWithFormat("%s has no button %d", alert->description().c_str(), buttonIndex));
-    alert->layoutIfNeeded();
     tapView(buttons[static_cast<size_t>(buttonIndex)]);
 }
 

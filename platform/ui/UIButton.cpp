@@ -23,13 +23,9 @@ UIButton::UIButton(CGRect frame) : UIControl(frame) {
 
 template <class V>
 V UIButton::lookup(const std::map<UIControlState, V>& table, UIControlState state) {
+    // A state without a value of its own (combined states included) shows the normal one.
     auto it = table.find(state);
     if (it != table.end()) return it->second;
-    // Highlighted while selected falls back to selected before normal.
-    if (state & UIControlStateSelected) {
-        it = table.find(UIControlStateSelected);
-        if (it != table.end()) return it->second;
-    }
     it = table.find(UIControlStateNormal);
     return it != table.end() ? it->second : V{};
 }

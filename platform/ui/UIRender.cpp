@@ -124,7 +124,6 @@ void drawSubtree(const std::shared_ptr<UIView>& view, const CGContextRef& c);
 // The view's own drawing and its subviews, in the view's coordinates, ignoring its own alpha,
 // transform, mask and shadow (the caller applies those).
 void drawBody(const std::shared_ptr<UIView>& view, const CGContextRef& c) {
-    view->layoutIfNeeded();
     CGRect b = view->presentationBounds();
     const auto& layer = view->layer();
     CGFloat radius = layer->cornerRadius();
@@ -338,6 +337,7 @@ void drawSubtree(const std::shared_ptr<UIView>& view, const CGContextRef& c) {
 
 void UIViewDrawHierarchy(const std::shared_ptr<UIView>& view, const CGContextRef& c) {
     if (!view || !c) return;
+    view->layoutIfNeeded();
     drawBody(view, c);
 }
 
@@ -345,6 +345,7 @@ std::shared_ptr<UIImage> UIViewRenderImage(const std::shared_ptr<UIView>& view, 
     if (!view) return nullptr;
     CGRect b = view->bounds();
     if (b.size.width <= 0 || b.size.height <= 0) return nullptr;
+    view->layoutIfNeeded();
     bool isWindow = static_cast<bool>(std::dynamic_pointer_cast<UIWindow>(view));
     UIGraphicsBeginImageContextWithOptions(b.size, isWindow, screenScale(scale));
     CGContextRef c = UIGraphicsGetCurrentContext();

@@ -445,7 +445,6 @@ bool UIView::pointInside_withEvent(CGPoint point, const std::shared_ptr<UIEvent>
 
 std::shared_ptr<UIView> UIView::hitTest_withEvent(CGPoint point, const std::shared_ptr<UIEvent>& event) {
     if (!acceptsTouches() || !pointInside_withEvent(point, event)) return nullptr;
-    layoutIfNeeded();
     for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
         std::shared_ptr<UIView> sub = *it; // the list may change under a subclass's hit test
         CGPoint p = CGPointApplyAffineTransform(point, CGAffineTransformInvert(sub->transformToSuperview(false)));
@@ -504,9 +503,13 @@ CGRect UIView::convertRect_fromView(CGRect rect, const std::shared_ptr<UIView>& 
 // Layout, responder chain
 
 void UIView::layoutIfNeeded() {
-    if (!needsLayout_ && !needsLayoutEveryPass()) return;
-    needsLayout_ = false;
-    layoutSubviews();
+    if (needsLayout_ || needsLayoutEveryPass()) {
+        needsLayout_ = false;
+        layoutSubviews();
+    }
+    // Copy: a layout may add or remove views further down.
+    std::vector<std::shared_ptr<UIView>> subviews = subviews_;
+    for (auto& sub : subviews) sub->layoutIfNeeded();
 }
 
 CGSize UIView::sizeThatFits(CGSize) const { return bounds_.size; }

@@ -131,8 +131,8 @@ public:
     // This view's coordinates to its window's (or its top-most ancestor's when it is in none).
     CGAffineTransform transformToWindow() const;
 
-    // Layout: layoutSubviews runs before drawing and before touches are delivered when the view
-    // was marked, and at once through layoutIfNeeded.
+    // Layout: layoutSubviews runs for marked views of the tree before it is drawn and before
+    // touches are hit tested, and at once through layoutIfNeeded (this view and its subtree).
     virtual void layoutSubviews() {}
     void setNeedsLayout() { needsLayout_ = true; }
     void layoutIfNeeded();

@@ -132,6 +132,7 @@ void UIWindow::deliver(UITouchPhase phase, const UITouchSet& touches, const std:
 
 void UIWindow::sendTouches(const std::vector<TouchInput>& inputs) {
     auto self = window(); // a handler may drop the last other reference to this window
+    layoutIfNeeded();
     double now = NSRunLoop::mainRunLoop().now();
     for (auto& [finger, touch] : touches_) touch->phase_ = UITouchPhaseStationary;
 
