@@ -2,6 +2,7 @@
 
 #include "app/ViewController.h"
 #include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/UIImageView.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIStoryboard.h"
 #include "platform/ui/UIToolbar.h"
@@ -37,6 +38,17 @@ void buildEditorSceneView(UIViewController& controller, UIView& view) {
     editor->setToolbar(toolbar);
     editor->registerOutlet("topbar", topbar);
     editor->registerOutlet("toolbar", toolbar);
+
+    // On a pad the editor makes no image views of its own; the scene gives them the phone's
+    // frames so that a pad shows the same screen.
+    if (UI_USER_INTERFACE_IDIOM() == UIUserInterfaceIdiomPad) {
+        auto backimageView = std::make_shared<UIImageView>(CGRectMake(0, 44, 320, H - 88));
+        auto imageView = std::make_shared<UIImageView>(CGRectMake(0, 44, 320, H - 88));
+        view.addSubview(backimageView);
+        view.addSubview(imageView);
+        editor->setBackimageView(backimageView);
+        editor->setImageView(imageView);
+    }
 
     // Bottom bar, in the order of its captions.
     auto imageOne = makeItem(kBottomItemWidth, 0);

@@ -9,6 +9,7 @@
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIScreen.h"
 #include "platform/ui/UIToolbar.h"
 #include "tests/app/EditorSession.h"
 
@@ -83,6 +84,22 @@ TEST(EditorView, ChildrenInOrderBottomToTop) {
     for (size_t i = 6; i < 16; ++i) EXPECT_TRUE(std::dynamic_pointer_cast<UILabel>(children[i])) << i;
     ASSERT_EQ(children.size(), 17u);
     EXPECT_EQ(children[16], std::static_pointer_cast<UIView>(editor.userResizableViewa));
+}
+
+TEST(EditorView, OnAPadTheSceneSuppliesTheImageViews) {
+    UIDevice::currentDevice()->setUserInterfaceIdiom(UIUserInterfaceIdiomPad);
+    EditorSession session({.screenHeight = 480});
+    UIDevice::currentDevice()->setUserInterfaceIdiom(UIUserInterfaceIdiomPhone);
+    auto& editor = *session.editor();
+    const auto& children = editor.view()->subviews();
+    ASSERT_GE(children.size(), 6u);
+    EXPECT_EQ(children[2], editor.backimageView());
+    EXPECT_EQ(children[3], editor.imageView());
+    EXPECT_EQ(children[4], editor.drawView());
+    EXPECT_EQ(editor.imageView()->frame(), CGRectMake(0, 44, 320, 392));
+
+    editor.addItemViewController_didFinishEnteringItem_buttonTag(nullptr, makePicture(640, 480), 0);
+    EXPECT_EQ(editor.imageView()->frame(), CGRectMake(0, 120, 320, 240));
 }
 
 TEST(EditorView, PicturesAndInitialState) {
