@@ -47,8 +47,6 @@ EditorSession::EditorSession(EditorSessionOptions options) : log_(std::make_shar
     auto nav = std::dynamic_pointer_cast<UINavigationController>(host_->window()->rootViewController());
     if (nav) editor_ = std::dynamic_pointer_cast<ViewController>(nav->viewControllers().front());
     if (!editor_) throw std::runtime_error("the editor is not the navigation root");
-    // Draw the screen once, as a window would before the first touch; drawing lays the bars out.
-    host_->driver().snapshot();
 }
 
 EditorSession::~EditorSession() {
