@@ -97,7 +97,6 @@ void UIPopoverListView::show() {
     window->addSubview(self);
     table_->reloadData();
     showing_ = true;
-    keepAlive_ = self;
 }
 
 void UIPopoverListView::dismiss(bool animated) {
@@ -106,7 +105,6 @@ void UIPopoverListView::dismiss(bool animated) {
     auto self = std::static_pointer_cast<UIPopoverListView>(selfView());
     auto dimmer = dimmer_;
     dimmer_.reset();
-    keepAlive_.reset();
     setUserInteractionEnabled(false);
     if (dimmer) dimmer->setUserInteractionEnabled(false);
     auto finish = [self, dimmer](bool) {

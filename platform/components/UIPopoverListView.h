@@ -2,7 +2,7 @@
 // A titled list shown in the middle of the key window over a dimmed screen: rows come from a
 // data source, heights from the delegate; a tap on a row reports it to the delegate and closes
 // the list; a touch anywhere else (the dimmed screen, the title, below the rows) closes it
-// without a selection. The list keeps itself alive while it shows.
+// without a selection. While it shows, the window holds it.
 #include "platform/ui/UITableView.h"
 #include "platform/ui/UIView.h"
 
@@ -87,7 +87,6 @@ private:
     std::shared_ptr<UILabel> titleLabel_;
     std::shared_ptr<UITableView> table_;
     std::shared_ptr<UIView> dimmer_;
-    std::shared_ptr<UIPopoverListView> keepAlive_;
     bool showing_ = false;
     bool touchBegan_ = false;
 };

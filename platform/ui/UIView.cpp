@@ -100,15 +100,21 @@ struct UIViewAnimationGroup {
     std::vector<std::weak_ptr<UIView>> views;
 };
 
+// One property's change. It keeps its own timing and only a weak link to its group: the group
+// (with its completion, which often holds views) belongs to the timer that ends it, so views
+// and completions never keep each other alive.
 struct UIView::Animation {
     AnimatedProperty property;
     AnimatedValue from, to;
-    std::shared_ptr<UIViewAnimationGroup> group;
+    double start = 0, delay = 0, duration = 0;
+    UIViewAnimationCurve curve = UIViewAnimationCurveEaseInOut;
+    const UIViewAnimationGroup* groupId = nullptr;
+    std::weak_ptr<UIViewAnimationGroup> group;
 
     AnimatedValue valueAt(double now) const {
-        if (group->duration <= 0) return now >= group->start + group->delay ? to : from;
-        double t = (now - group->start - group->delay) / group->duration;
-        return mix(property, from, to, easedProgress(t, group->curve));
+        if (duration <= 0) return now >= start + delay ? to : from;
+        double t = (now - start - delay) / duration;
+        return mix(property, from, to, easedProgress(t, curve));
     }
 };
 
@@ -141,8 +147,19 @@ struct UIViewAnimationEngine {
         Context context = std::move(stack().back());
         stack().pop_back();
         std::shared_ptr<UIViewAnimationGroup> group = context.group;
-        // Timing starts when the block is committed, as on the platform.
-        group->start = loopNow();
+        // The begin/commit form may set its timing after the first changes; the records take the
+        // group's final timing.
+        for (auto& weak : group->views) {
+            auto view = weak.lock();
+            if (!view) continue;
+            for (auto& a : view->animations_) {
+                if (a->groupId != group.get()) continue;
+                a->start = group->start;
+                a->delay = group->delay;
+                a->duration = group->duration;
+                a->curve = group->curve;
+            }
+        }
         auto delegate = context.delegate;
         auto didStop = context.didStop;
         NSTimer::scheduledTimerWithTimeInterval(group->delay + group->duration, [group, delegate, didStop] {
@@ -160,7 +177,7 @@ struct UIViewAnimationEngine {
             if (!view) continue;
             auto& list = view->animations_;
             list.erase(std::remove_if(list.begin(), list.end(),
-                                      [&](const std::shared_ptr<UIView::Animation>& a) { return a->group.get() == &group; }),
+                                      [&](const std::shared_ptr<UIView::Animation>& a) { return a->groupId == &group; }),
                        list.end());
         }
         group.views.clear();
@@ -178,7 +195,7 @@ struct UIViewAnimationEngine {
         auto& list = view.animations_;
         for (auto it = list.begin(); it != list.end(); ++it) {
             if ((*it)->property == property) {
-                (*it)->group->finished = false;
+                if (auto group = (*it)->group.lock()) group->finished = false;
                 list.erase(it);
                 break;
             }
@@ -189,6 +206,11 @@ struct UIViewAnimationEngine {
         animation->property = property;
         animation->from = from;
         animation->to = to;
+        animation->start = context->group->start;
+        animation->delay = context->group->delay;
+        animation->duration = context->group->duration;
+        animation->curve = context->group->curve;
+        animation->groupId = context->group.get();
         animation->group = context->group;
         list.push_back(animation);
         context->group->views.push_back(std::static_pointer_cast<UIView>(view.shared_from_this()));
