@@ -1,0 +1,111 @@
+// The headless host runs an application as the platform would, without a display, and its
+// teardown leaves nothing behind for the next run in the same process.
+#include "platform/foundation/NSException.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/ui/UIKit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+class Delegate : public UIResponder, public UIApplicationDelegate {
+public:
+    std::vector<std::string> calls;
+    bool makeKey = true;
+    std::shared_ptr<UIWindow> window_;
+    std::shared_ptr<UIWindow> window() const override { return window_; }
+    void setWindow(std::shared_ptr<UIWindow> window) override {
+        calls.push_back(window ? "setWindow" : "setWindow nil");
+        window_ = std::move(window);
+    }
+    bool application_didFinishLaunchingWithOptions(const std::shared_ptr<UIApplication>& app,
+                                                   const std::shared_ptr<NSDictionary>& options) override {
+        calls.push_back(options ? "launch with options" : "launch");
+        EXPECT_EQ(app, UIApplication::sharedApplication());
+        EXPECT_TRUE(window_ && window_->rootViewController()) << "the storyboard's screen is in the window already";
+        if (makeKey) window_->makeKeyAndVisible();
+        calls.push_back(app->keyWindow() ? "key" : "not key");
+        return true;
+    }
+    void applicationDidBecomeActive(const std::shared_ptr<UIApplication>&) override { calls.push_back("active"); }
+};
+
+class Screen : public UIViewController {
+public:
+    int appeared = 0;
+    void viewDidAppear(bool) override { ++appeared; }
+};
+
+std::shared_ptr<UIStoryboard> storyboard() {
+    auto board = std::make_shared<UIStoryboard>();
+    board->addScene("main", [] { return std::make_shared<Screen>(); });
+    board->addNavigationScene("root", "main");
+    board->setInitialScene("root");
+    return board;
+}
+
+TEST(HeadlessHost, LaunchesTheDelegateWithTheStoryboardsFirstScreen) {
+    for (bool delegateMakesKey : {true, false}) {
+        SCOPED_TRACE(delegateMakesKey ? "the delegate shows the window" : "the host shows the window");
+        HeadlessHost host;
+        auto delegate = std::make_shared<Delegate>();
+        delegate->makeKey = delegateMakesKey;
+        EXPECT_TRUE(host.launch(delegate, storyboard()));
+        EXPECT_EQ(delegate->calls, (std::vector<std::string>{"setWindow", "launch", delegateMakesKey ? "key" : "not key",
+                                                              "active"}));
+        EXPECT_EQ(UIApplication::sharedApplication()->delegate(), delegate);
+        EXPECT_EQ(UIApplication::sharedApplication()->keyWindow(), host.window());
+        EXPECT_EQ(UIApplication::sharedApplication()->nextResponder(), delegate) << "the chain ends at the delegate";
+        auto screen = std::dynamic_pointer_cast<Screen>(host.driver().topViewController());
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(screen->appeared, 1);
+        EXPECT_TRUE(screen->navigationController());
+    }
+}
+
+TEST(HeadlessHost, TeardownLeavesAFreshStartForTheNextRun) {
+    std::weak_ptr<UIWindow> oldWindow;
+    bool fired = false;
+    {
+        HeadlessHost host({.screenHeight = 480, .systemVersion = "6.1"});
+        host.launchWithRootViewController(std::make_shared<Screen>());
+        oldWindow = host.window();
+        NSTimer::scheduledTimerWithTimeInterval(1, [&] { fired = true; });
+        std::make_shared<UIAlertView>("left open", "", nullptr, "OK", std::vector<std::string>{})->show();
+        host.driver().touchDown({10, 10});
+    }
+    EXPECT_FALSE(oldWindow.lock()) << "nothing keeps the old window alive";
+    HeadlessHost host;
+    EXPECT_FALSE(UIApplication::sharedApplication()->keyWindow());
+    EXPECT_FALSE(UIApplication::sharedApplication()->delegate());
+    EXPECT_EQ(UIDevice::currentDevice()->systemVersion(), "7.0");
+    host.driver().advance(2);
+    EXPECT_FALSE(fired) << "timers of the last run are dropped";
+    EXPECT_TRUE(NSRunLoop::mainRunLoop().isManualClock());
+}
+
+TEST(HeadlessHost, WritesScreenshotsAsPNG) {
+    HeadlessHost host({.screenHeight = 480});
+    auto screen = std::make_shared<Screen>();
+    host.launchWithRootViewController(screen);
+    screen->view()->setBackgroundColor(UIColor::redColor());
+    auto path = std::filesystem::temp_directory_path() / ("pellora-host-shot-" + std::to_string(::getpid()) + ".png");
+    ASSERT_TRUE(host.driver().screenshot(path.string()));
+    auto picture = UIImage::imageWithContentsOfFile(path.string());
+    std::filesystem::remove(path);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->CGImage()->width(), 640u);
+    EXPECT_EQ(picture->CGImage()->height(), 960u);
+    auto bytes = CGImageCopyData(picture->CGImage());
+    size_t bpp = picture->CGImage()->bitsPerPixel() / 8;
+    size_t middle = 480 * picture->CGImage()->bytesPerRow() + 320 * bpp;
+    EXPECT_GT(bytes[middle] + bytes[middle + 1] + bytes[middle + 2], 250) << "some colour where the red view is";
+    EXPECT_FALSE(host.driver().screenshot("/nonexistent-folder/shot.png"));
+}
+
+} // namespace
