@@ -321,6 +321,10 @@ void UIView::setBounds(CGRect bounds) {
 }
 
 void UIView::setCenter(CGPoint center) {
+    if (!std::isfinite(center.x) || !std::isfinite(center.y)) {
+        NSLog("UIView: ignored a center that is not finite");
+        return;
+    }
     if (center == center_) return;
     UIViewAnimationEngine::record(*this, AnimatedProperty::Center, valueOf(presentationCenter()), valueOf(center));
     center_ = center;

@@ -109,7 +109,7 @@ void UIViewController::presentViewController_animated_completion(const std::shar
               presenter.get(), presenter->presented_.get());
         return;
     }
-    if (controller->presenting_.lock() || controller->parentViewController()) {
+    if (controller->presentingViewController() || controller->parentViewController()) {
         NSLog("Warning: Attempt to present %@ which is already on screen", controller.get());
         return;
     }
@@ -140,6 +140,18 @@ void UIViewController::presentViewController_animated_completion(const std::shar
     view->setCenter({center.x, center.y + window->bounds().size.height});
     UIView::animateWithDuration_animations_completion(
         kModalTransitionSeconds, [&] { view->setCenter(center); }, [finish](bool) { finish(); });
+}
+
+std::shared_ptr<UIViewController> UIViewController::presentedViewController() const {
+    if (presented_) return presented_;
+    auto parent = parentViewController();
+    return parent ? parent->presentedViewController() : nullptr;
+}
+
+std::shared_ptr<UIViewController> UIViewController::presentingViewController() const {
+    if (auto p = presenting_.lock()) return p;
+    auto parent = parentViewController();
+    return parent ? parent->presentingViewController() : nullptr;
 }
 
 void UIViewController::dismissViewControllerAnimated_completion(bool animated, std::function<void()> completion) {

@@ -74,8 +74,9 @@ public:
     // Dismisses the screen this one presents, or, when it presents none, this one itself.
     void dismissViewControllerAnimated_completion(bool animated, std::function<void()> completion);
     void dismissModalViewControllerAnimated(bool animated) { dismissViewControllerAnimated_completion(animated, nullptr); }
-    std::shared_ptr<UIViewController> presentedViewController() const { return presented_; }
-    std::shared_ptr<UIViewController> presentingViewController() const { return presenting_.lock(); }
+    // For a screen inside a container these are its outermost container's.
+    std::shared_ptr<UIViewController> presentedViewController() const;
+    std::shared_ptr<UIViewController> presentingViewController() const;
 
     // Storyboard segues: the scene's segue with this identifier is made, prepareForSegue_sender
     // runs, then the destination is pushed or presented. An unknown identifier throws

@@ -120,6 +120,7 @@ TEST_F(Navigation, ModalScreensCoverEverythingAndGoAwayOnDismissal) {
     first->performSegueWithIdentifier_sender("modal", nullptr);
     auto sheet = screens["sheet"];
     EXPECT_EQ(nav->presentedViewController(), sheet) << "the outermost container presents";
+    EXPECT_EQ(first->presentedViewController(), sheet) << "and its children see it";
     EXPECT_EQ(sheet->presentingViewController(), nav);
     EXPECT_EQ(ui.topViewController(), sheet);
     EXPECT_EQ(sheet->view()->frame().origin.y, 0) << "the model is final at once";
