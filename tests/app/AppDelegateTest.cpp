@@ -225,6 +225,21 @@ TEST_F(LaunchTest, HandsTokenAndPushesToThePushClient) {
     EXPECT_EQ(push->pushes[0], payload);
 }
 
+TEST_F(LaunchTest, ALaunchFromAPushDoesNotHandThePushOver) {
+    HeadlessHost host;
+    auto app = UIApplication::sharedApplication();
+    delegate = std::make_shared<AppDelegate>();
+    log.delegate = delegate;
+    app->setDelegate(delegate);
+    delegate->setWindow(host.window());
+    auto payload = nsdict({{"aps", nsdict({{"alert", nsstr("tapped")}})}});
+    EXPECT_TRUE(delegate->application_didFinishLaunchingWithOptions(
+        app, nsdict({{"UIApplicationLaunchOptionsRemoteNotificationKey", payload}})));
+    host.driver().runUntilIdle();
+    EXPECT_TRUE(push->pushes.empty());
+    EXPECT_EQ(log.names().back(), "version.check") << "the launch ran as usual";
+}
+
 TEST_F(LaunchTest, UserInfoUpdatesReachTheHandler) {
     auto host = launch();
     LogCapture console;

@@ -321,6 +321,21 @@ TEST_F(PictureSourceTest, OnlyTheLastOfSeveralPicksIsHandedOver) {
     EXPECT_EQ(editor()->imageView()->image(), last);
 }
 
+TEST_F(PictureSourceTest, AMissingScenePictureShowsNothingAndHandsOverNil) {
+    auto screen = openForForeground();
+    ASSERT_TRUE(pickScene(1, 2));
+    LogCapture log;
+    // No catalogue offers a 100th Landmark; the screen must still cope with the report.
+    screen->addindexViewController_index_selectIndex(nullptr, 99, 0);
+    EXPECT_EQ(screen->photoImageView()->image(), nullptr);
+    EXPECT_EQ(screen->photoImageView()->frame(), CGRectMake(160, 284, 0, 0)) << "the fit of an empty size";
+    screen->addindexViewController_index_selectIndex(nullptr, 0, 7);
+    EXPECT_TRUE(log.contains("No scene category 7"));
+    confirm();
+    EXPECT_EQ(editor()->imageView()->image(), nullptr);
+    EXPECT_FALSE(editor()->cutImageButton()->isEnabled());
+}
+
 TEST_F(PictureSourceTest, BackgroundHandOverCarriesTag1) {
     // The editor's own behaviour for a background without a piece: the picture is shown behind.
     auto screen = openForBackground();
