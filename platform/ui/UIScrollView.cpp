@@ -15,7 +15,10 @@ constexpr CGFloat kPageTurnShare = 0.15;
 
 UIScrollView::UIScrollView() : UIScrollView(CGRectZero) {}
 
-UIScrollView::UIScrollView(CGRect frame) : UIView(frame) {}
+UIScrollView::UIScrollView(CGRect frame) : UIView(frame) {
+    // Content outside the visible part is not shown, as on the platform.
+    setClipsToBounds(true);
+}
 
 void UIScrollView::setContentSize(CGSize size) {
     contentSize_ = {std::max<CGFloat>(0, size.width), std::max<CGFloat>(0, size.height)};

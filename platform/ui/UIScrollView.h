@@ -3,7 +3,8 @@
 // that moves 10 points over the scroll view (also when it began on a control inside) drags the
 // content; the control it began on gets touchesCancelled. With paging the content settles on
 // whole pages of the view's size; otherwise it springs back within the content when released.
-// Settling animates 0.3 s on the run loop's clock. Touches that do not drag pass on.
+// Settling animates 0.3 s on the run loop's clock. Touches that do not drag pass on. Scroll
+// views clip their content to their bounds.
 #include "platform/ui/UIView.h"
 
 class UIScrollView;

@@ -104,6 +104,100 @@ int inkPixels(const std::shared_ptr<UIImage>& shot, CGRect rect) {
     return count;
 }
 
+struct Rgb {
+    int r, g, b;
+};
+
+// The colour at a point of the picture (points, scale applied), whatever the byte layout.
+Rgb colorAt(const std::shared_ptr<UIImage>& shot, CGFloat x, CGFloat y) {
+    const CGImageRef& cg = shot->CGImage();
+    std::vector<uint8_t> data = CGImageCopyData(cg);
+    size_t px = static_cast<size_t>(x * shot->scale()), py = static_cast<size_t>(y * shot->scale());
+    const uint8_t* p = data.data() + py * cg->bytesPerRow() + px * 4;
+    uint32_t alpha = cg->bitmapInfo() & kCGBitmapAlphaInfoMask;
+    bool little = (cg->bitmapInfo() & kCGBitmapByteOrderMask) == kCGBitmapByteOrder32Little;
+    bool first = alpha == kCGImageAlphaPremultipliedFirst || alpha == kCGImageAlphaNoneSkipFirst ||
+                 alpha == kCGImageAlphaFirst;
+    if (first && little) return {p[2], p[1], p[0]};
+    if (first) return {p[1], p[2], p[3]};
+    if (little) return {p[3], p[2], p[1]};
+    return {p[0], p[1], p[2]};
+}
+
+void expectColor(const std::shared_ptr<UIImage>& shot, CGPoint at, Rgb expected, const char* what) {
+    Rgb got = colorAt(shot, at.x, at.y);
+    EXPECT_NEAR(got.r, expected.r, 6) << what;
+    EXPECT_NEAR(got.g, expected.g, 6) << what;
+    EXPECT_NEAR(got.b, expected.b, 6) << what;
+}
+
+TEST(Render, LayersClipMaskFadeAndCastShadowsAsTheyShow) {
+    HeadlessHost host;
+    auto screen = std::make_shared<UIViewController>();
+    host.launchWithRootViewController(screen);
+    auto root = screen->view();
+    root->setBackgroundColor(UIColor::whiteColor());
+
+    auto rounded = std::make_shared<UIView>(CGRectMake(10, 10, 100, 100));
+    rounded->setBackgroundColor(UIColor::redColor());
+    rounded->layer()->setCornerRadius(30);
+    auto inner = std::make_shared<UIView>(CGRectMake(0, 0, 20, 20)); // would show in the corner
+    inner->setBackgroundColor(UIColor::blackColor());
+    rounded->addSubview(inner);
+    rounded->setClipsToBounds(true);
+    root->addSubview(rounded);
+
+    auto faded = std::make_shared<UIView>(CGRectMake(150, 10, 100, 100));
+    faded->setBackgroundColor(UIColor::greenColor());
+    faded->setAlpha(0.5);
+    root->addSubview(faded);
+
+    auto masked = std::make_shared<UIView>(CGRectMake(10, 150, 100, 100));
+    masked->setBackgroundColor(UIColor::blueColor());
+    auto oval = CAShapeLayer::layer();
+    oval->setFrame(CGRectMake(0, 0, 100, 100));
+    oval->setPath(UIBezierPath::bezierPathWithOvalInRect(CGRectMake(0, 0, 100, 100)));
+    masked->layer()->setMask(oval);
+    root->addSubview(masked);
+
+    auto shadowed = std::make_shared<UIView>(CGRectMake(150, 150, 100, 100));
+    shadowed->setBackgroundColor(UIColor::whiteColor());
+    shadowed->layer()->setShadowOpacity(1);
+    shadowed->layer()->setShadowOffset(CGSizeMake(0, 6));
+    shadowed->layer()->setShadowRadius(2);
+    shadowed->layer()->setBorderWidth(4);
+    shadowed->layer()->setBorderColor(UIColor::blueColor());
+    root->addSubview(shadowed);
+
+    auto scroll = std::make_shared<UIScrollView>(CGRectMake(10, 300, 100, 100));
+    scroll->setContentSize({100, 400});
+    auto below = std::make_shared<UIView>(CGRectMake(0, 120, 100, 50)); // outside the visible part
+    below->setBackgroundColor(UIColor::blackColor());
+    scroll->addSubview(below);
+    root->addSubview(scroll);
+
+    auto shot = host.driver().snapshot();
+    ASSERT_TRUE(shot);
+    expectColor(shot, {60, 60}, {255, 0, 0}, "inside the rounded view");
+    expectColor(shot, {11, 11}, {255, 255, 255}, "its corner is cut away, subviews included");
+    expectColor(shot, {25, 25}, {0, 0, 0}, "a subview inside the rounding shows");
+    expectColor(shot, {200, 60}, {128, 255, 128}, "half transparent green over white");
+    expectColor(shot, {60, 200}, {0, 0, 255}, "inside the oval mask");
+    expectColor(shot, {13, 153}, {255, 255, 255}, "outside the oval mask");
+    expectColor(shot, {200, 200}, {255, 255, 255}, "the shadowed view itself");
+    expectColor(shot, {151, 200}, {0, 0, 255}, "its border");
+    Rgb shadow = colorAt(shot, 200, 253);
+    EXPECT_LT(shadow.r, 200) << "a shadow below the view";
+    expectColor(shot, {200, 270}, {255, 255, 255}, "no shadow far away");
+    expectColor(shot, {60, 430}, {255, 255, 255}, "content outside a scroll view does not show");
+
+    // Mid-animation the picture shows where the animation has got to.
+    UIView::animateWithDuration_delay_options_animations_completion(
+        1, 0, UIViewAnimationOptionCurveLinear, [&] { faded->setAlpha(1); }, nullptr);
+    host.driver().advance(0.5);
+    expectColor(host.driver().snapshot(), {200, 60}, {64, 255, 64}, "three quarters green half-way");
+}
+
 TEST(Render, SampleScreenShowsCaptionsInBothScriptsWhereTheLabelsAre) {
     HeadlessHost host;
     auto screen = std::make_shared<SampleScreen>();
