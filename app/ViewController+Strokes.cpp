@@ -189,3 +189,15 @@ void ViewController::userResizableViewDidEndEditing(const std::shared_ptr<UIUser
 void ViewController::hideEditingHandles() {
     if (lastEditedView) lastEditedView->hideEditingHandles();
 }
+
+bool ViewController::gestureRecognizer_shouldReceiveTouch(const std::shared_ptr<NSObject>& gestureRecognizer,
+                                                          const std::shared_ptr<UITouch>& touch) {
+    (void)gestureRecognizer;
+    if (!currentlyEditingView || !touch) return true;
+    return !currentlyEditingView->hitTest_withEvent(touch->locationInView(currentlyEditingView), nullptr);
+}
+
+std::shared_ptr<UIView> ViewController::viewForZoomingInScrollView(const std::shared_ptr<NSObject>& scrollView) {
+    (void)scrollView;
+    return imageView();
+}

@@ -248,6 +248,11 @@ public:
     void userResizableViewDidBeginEditing(const std::shared_ptr<UIUserResizableView>& userResizableView) override;
     void userResizableViewDidEndEditing(const std::shared_ptr<UIUserResizableView>& userResizableView) override;
     void hideEditingHandles();
+    // Nothing attaches a gesture recognizer or makes the editor a scroll view's delegate; kept
+    // for a screen that does. YES when the touch lies outside the view being edited.
+    bool gestureRecognizer_shouldReceiveTouch(const std::shared_ptr<NSObject>& gestureRecognizer,
+                                              const std::shared_ptr<UITouch>& touch);
+    std::shared_ptr<UIView> viewForZoomingInScrollView(const std::shared_ptr<NSObject>& scrollView);
 
     // Brush list (ViewController+Brushes.cpp): two rows, background and foreground brush.
     // The editor answers the list as its data source and delegate.

@@ -162,4 +162,18 @@ TEST_F(EditorStrokesTest, WithoutABrushTouchesMarkNothing) {
     EXPECT_EQ(editor().iSValid, 1);
 }
 
+TEST_F(EditorStrokesTest, GestureTouchesAreTakenOnlyOutsideTheEditedView) {
+    ui().tapAt(onImageView(100, 50));
+    const std::shared_ptr<UITouch> touch = editor().touch1;
+    ASSERT_TRUE(touch);
+    auto selection = editor().userResizableViewa;
+    ASSERT_EQ(editor().currentlyEditingView, selection);
+    selection->setHidden(false);
+    selection->setFrame(CGRectMake(60, 150, 100, 60));  // over the touch
+    EXPECT_FALSE(editor().gestureRecognizer_shouldReceiveTouch(nullptr, touch));
+    selection->setFrame(CGRectMake(200, 300, 100, 60));
+    EXPECT_TRUE(editor().gestureRecognizer_shouldReceiveTouch(nullptr, touch));
+    EXPECT_EQ(editor().viewForZoomingInScrollView(nullptr), editor().imageView());
+}
+
 }  // namespace
