@@ -101,6 +101,8 @@ void UINavigationController::transition(const std::shared_ptr<UIViewController>&
         container->insertSubview_belowSubview(toView, navigationBar_);
     else
         container->insertSubview_belowSubview(toView, fromView);
+    // The bar shows the new top item at once, with what its screen put there on loading.
+    navigationBar_->layoutIfNeeded();
     if (onScreen) {
         if (from) from->beginAppearanceTransition(false, animated);
         to->beginAppearanceTransition(true, animated);

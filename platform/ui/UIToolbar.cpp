@@ -203,6 +203,14 @@ void UINavigationBar::layoutSubviews() {
     for (auto& shown : shownViews_)
         if (std::find(wanted.begin(), wanted.end(), shown) == wanted.end() && shown->superview().get() == this)
             shown->removeFromSuperview();
+    // A title view that leaves the bar gets back the size the bar may have narrowed.
+    if (auto sized = sizedTitleView_.lock(); sized && sized != titleView) {
+        if (sized->bounds().size == titleViewGiven_) {
+            CGRect f = sized->frame();
+            sized->setFrame({f.origin, titleViewSize_});
+        }
+        sizedTitleView_.reset();
+    }
     for (auto& v : wanted)
         if (v->superview().get() != this) addSubview(v);
     shownViews_ = wanted;
@@ -238,10 +246,19 @@ void UINavigationBar::layoutSubviews() {
         if (auto label = std::dynamic_pointer_cast<UILabel>(titleView); label && !top->titleView()) {
             label->setFrame({{leftEdge, 0}, {std::max<CGFloat>(0, rightEdge - leftEdge), b.size.height}});
         } else {
-            // A title view keeps its size and sits in the middle of the bar.
-            CGSize size = titleView->bounds().size;
-            titleView->setFrame({{std::floor((b.size.width - size.width) / 2), std::floor((b.size.height - size.height) / 2)},
-                                 size});
+            // A title view keeps its own size in the middle of the bar as long as it clears the
+            // side items; otherwise it moves over, and is narrowed when even the room between
+            // them is too small, so the back button always stays in reach.
+            if (sizedTitleView_.lock() != titleView || titleView->bounds().size != titleViewGiven_)
+                titleViewSize_ = titleView->bounds().size; // a new view, or one its owner resized
+            const CGFloat lo = std::ceil(leftView ? leftEdge + margin : leftEdge);
+            const CGFloat hi = std::floor(rightView ? rightEdge - margin : rightEdge);
+            const CGSize size{std::clamp<CGFloat>(titleViewSize_.width, 0, std::max<CGFloat>(0, hi - lo)),
+                              titleViewSize_.height};
+            const CGFloat x = std::max(lo, std::min(std::floor((b.size.width - size.width) / 2), hi - size.width));
+            titleView->setFrame({{x, std::floor((b.size.height - size.height) / 2)}, size});
+            sizedTitleView_ = titleView;
+            titleViewGiven_ = size;
         }
     }
 }

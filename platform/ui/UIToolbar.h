@@ -67,7 +67,8 @@ public:
 
     const std::string& title() const { return title_; }
     void setTitle(const std::string& title) { title_ = title; }
-    // Shown in place of the title, its size kept, centred in the bar.
+    // Shown in place of the title: centred in the bar at its own size when that clears the
+    // side items, else moved (and if need be narrowed) into the room between them.
     const std::shared_ptr<UIView>& titleView() const { return titleView_; }
     void setTitleView(std::shared_ptr<UIView> view) { titleView_ = std::move(view); }
     const std::shared_ptr<UIBarButtonItem>& leftBarButtonItem() const { return left_; }
@@ -133,4 +134,8 @@ private:
     std::shared_ptr<UIBarButtonItem> backButtonItem_;
     std::vector<std::shared_ptr<UIView>> shownViews_;
     std::weak_ptr<UIControl> backButtonView_;
+    // The title view the bar last placed, its own size and the size the bar gave it.
+    std::weak_ptr<UIView> sizedTitleView_;
+    CGSize titleViewSize_{};
+    CGSize titleViewGiven_{};
 };

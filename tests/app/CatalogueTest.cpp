@@ -185,11 +185,8 @@ TEST_F(CatalogueTest, WithoutADelegateATapStillPops) {
 }
 
 TEST_F(CatalogueTest, BackButtonReportsNothing) {
-    // The back button's own action: the wide segmented control in the bar lies over the button.
-    auto bar = navigation->navigationBar();
-    bar->layoutIfNeeded();
-    ASSERT_TRUE(bar->backButtonView());
-    bar->backButtonView()->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    // A tap where the back button shows: the wide segmented control must leave it uncovered.
+    host->driver().tapBackButton();
     host->driver().advance(1);
     EXPECT_EQ(navigation->topViewController(), below);
     EXPECT_TRUE(receiver->reports.empty());

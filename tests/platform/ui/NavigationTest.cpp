@@ -1,8 +1,11 @@
 // Screens: lazy view loading, appearance calls, storyboard segues with preparation, push and
-// pop by the back button, modal presentation and dismissal, all on the manual clock.
+// pop by the back button, modal presentation and dismissal, all on the manual clock; where the
+// navigation bar puts a title view beside its items.
 #include "UITestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -182,5 +185,90 @@ TEST_F(Navigation, TheNavigationBarHidesAndShowsWithOrWithoutASlide) {
     nav->setNavigationBarHidden_animated(true, false);
     EXPECT_TRUE(bar->isHidden());
 }
+
+// A title view in the navigation bar: centred at its own size when that clears the side items,
+// else moved toward the roomier side, else narrowed to the room between them; never over an item.
+enum class TitlePlace { Centred, Moved, Narrowed };
+
+struct TitleViewCase {
+    const char* name;
+    CGFloat width;
+    const char* backTitle; // nullptr: the title view's screen is the root, no back button
+    const char* rightTitle; // nullptr: no right item
+    TitlePlace place;
+};
+
+void PrintTo(const TitleViewCase& c, std::ostream* os) { *os << c.name; }
+
+class TitleViewLayout : public ::testing::TestWithParam<TitleViewCase> {
+protected:
+    HeadlessHost host;
+};
+
+TEST_P(TitleViewLayout, KeepsTheSideItemsUncovered) {
+    const TitleViewCase& c = GetParam();
+    auto first = std::make_shared<UIViewController>();
+    auto nav = UINavigationController::withRootViewController(first);
+    host.launchWithRootViewController(nav);
+    auto screen = first;
+    if (c.backTitle) {
+        first->setTitle(c.backTitle);
+        screen = std::make_shared<UIViewController>();
+        nav->pushViewController_animated(screen, false);
+    }
+    auto titleView = std::make_shared<UIView>(CGRectMake(0, 0, c.width, 30));
+    screen->navigationItem()->setTitleView(titleView);
+    if (c.rightTitle) screen->navigationItem()->setRightBarButtonItem(UIBarButtonItem::itemWithTitle(c.rightTitle));
+    auto bar = nav->navigationBar();
+    bar->layoutIfNeeded();
+
+    // The room between the items (or the bar's edges), 5 points clear of each, in whole points.
+    CGFloat lo = 5, hi = 315;
+    if (c.backTitle) {
+        ASSERT_TRUE(bar->backButtonView());
+        lo = std::ceil(CGRectGetMaxX(bar->backButtonView()->frame()) + 5);
+    }
+    if (c.rightTitle) {
+        auto right = screen->navigationItem()->rightBarButtonItem()->itemView();
+        ASSERT_TRUE(right);
+        hi = std::floor(CGRectGetMinX(right->frame()) - 5);
+    }
+    const CGRect f = titleView->frame();
+    EXPECT_EQ(titleView->superview(), bar);
+    EXPECT_GE(f.origin.x, lo);
+    EXPECT_LE(CGRectGetMaxX(f), hi);
+    EXPECT_EQ(f.origin.y, 7) << "centred in the bar's height";
+    EXPECT_EQ(f.size.height, 30);
+    switch (c.place) {
+    case TitlePlace::Centred:
+        EXPECT_EQ(f, CGRectMake(std::floor((320 - c.width) / 2), 7, c.width, 30));
+        break;
+    case TitlePlace::Moved:
+        EXPECT_EQ(f.size.width, c.width);
+        EXPECT_TRUE(f.origin.x == lo || CGRectGetMaxX(f) == hi) << "as near the middle as the items allow";
+        break;
+    case TitlePlace::Narrowed:
+        EXPECT_EQ(f, CGRectMake(lo, 7, hi - lo, 30));
+        break;
+    }
+
+    if (c.backTitle) {
+        // A person's tap on the back button goes back, and the view gets its own size again.
+        host.driver().tapBackButton();
+        EXPECT_EQ(nav->topViewController(), first);
+        EXPECT_EQ(titleView->bounds().size, CGSizeMake(c.width, 30));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TitleViewLayout,
+    ::testing::Values(TitleViewCase{"CentredBesideTheBackButton", 100, "Back", nullptr, TitlePlace::Centred},
+                      TitleViewCase{"CentredWithoutItems", 200, nullptr, nullptr, TitlePlace::Centred},
+                      TitleViewCase{"MovedRightOfALongBackTitle", 180, "Photo library", nullptr, TitlePlace::Moved},
+                      TitleViewCase{"MovedLeftOfARightItem", 180, nullptr, "Selected", TitlePlace::Moved},
+                      TitleViewCase{"NarrowedBesideTheBackButton", 316, "Back", nullptr, TitlePlace::Narrowed},
+                      TitleViewCase{"NarrowedBetweenBothItems", 316, "Back", "Done", TitlePlace::Narrowed},
+                      TitleViewCase{"NarrowedToTheBarAtTheRoot", 316, nullptr, nullptr, TitlePlace::Narrowed}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
