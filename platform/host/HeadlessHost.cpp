@@ -28,6 +28,7 @@ HeadlessHost::~HeadlessHost() {
     auto app = UIApplication::sharedApplication();
     if (auto delegate = app->delegate()) delegate->setWindow(nullptr);
     app->reset();
+    storyboard_.reset();
     // Timers and tasks left behind hold views of this run; they must not fire in the next.
     NSRunLoop::mainRunLoop().reset();
     UIDevice::currentDevice()->setSystemVersion("7.0");
@@ -37,6 +38,7 @@ bool HeadlessHost::launch(const std::shared_ptr<UIApplicationDelegate>& delegate
                           const std::shared_ptr<UIStoryboard>& storyboard) {
     auto app = UIApplication::sharedApplication();
     app->setDelegate(delegate);
+    storyboard_ = storyboard;
     if (storyboard) {
         if (auto root = storyboard->instantiateInitialViewController()) window_->setRootViewController(root);
     }

@@ -41,14 +41,18 @@ public:
     // screen's size holding the storyboard's initial screen, and hears
     // application_didFinishLaunchingWithOptions; a window it did not make key by then is made
     // key and visible, then it hears applicationDidBecomeActive. Returns the launch's answer.
+    // The host keeps the storyboard until it goes down, as the application keeps its main
+    // storyboard: screens hold theirs weakly, so segues work however the caller made it.
     bool launch(const std::shared_ptr<UIApplicationDelegate>& delegate, const std::shared_ptr<UIStoryboard>& storyboard);
     // A window showing this screen, without an application delegate (for tests of the toolkit).
     void launchWithRootViewController(const std::shared_ptr<UIViewController>& root);
 
     const std::shared_ptr<UIWindow>& window() const { return window_; }
+    const std::shared_ptr<UIStoryboard>& storyboard() const { return storyboard_; }
     UIDriver& driver() { return *driver_; }
 
 private:
+    std::shared_ptr<UIStoryboard> storyboard_;
     std::shared_ptr<UIWindow> window_;
     std::unique_ptr<UIDriver> driver_;
 };

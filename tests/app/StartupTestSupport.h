@@ -109,12 +109,10 @@ private:
 struct LaunchedApp {
     explicit LaunchedApp(HeadlessHostOptions options = {}) : host(options) {
         delegate = std::make_shared<AppDelegate>();
-        launched = host.launch(delegate, storyboard);
+        launched = host.launch(delegate, MainStoryboard());
     }
     UIDriver& ui() { return host.driver(); }
 
-    // Kept for the run, as the application keeps its main storyboard: screens hold theirs weakly.
-    std::shared_ptr<UIStoryboard> storyboard = MainStoryboard();
     HeadlessHost host;
     std::shared_ptr<AppDelegate> delegate;
     bool launched = false;

@@ -68,6 +68,45 @@ TEST(HeadlessHost, LaunchesTheDelegateWithTheStoryboardsFirstScreen) {
     }
 }
 
+TEST(HeadlessHost, KeepsTheStoryboardForTheRun) {
+    // Screens hold their storyboard weakly; a storyboard made only for the launch call must
+    // still carry the first screen's segue, and go when the host goes.
+    std::weak_ptr<UIStoryboard> weakBoard;
+    {
+        HeadlessHost host;
+        auto delegate = std::make_shared<Delegate>();
+        auto makeBoard = [&weakBoard] {
+            auto board = std::make_shared<UIStoryboard>();
+            board->addScene(
+                "main", [] { return std::make_shared<Screen>(); },
+                [](UIViewController& c, UIView& view) {
+                    auto toolbar = std::make_shared<UIToolbar>(CGRectMake(0, 524, 320, 44));
+                    auto next = UIBarButtonItem::itemWithTitle("Next");
+                    next->setSegue(std::static_pointer_cast<UIViewController>(c.shared_from_this()), "next");
+                    toolbar->setItems({next});
+                    view.addSubview(toolbar);
+                });
+            board->addScene("second", [] { return std::make_shared<Screen>(); });
+            board->addSegue("main", "next", "second", UIStoryboardSegueKind::Push);
+            board->addNavigationScene("root", "main");
+            board->setInitialScene("root");
+            weakBoard = board;
+            return board;
+        };
+        ASSERT_TRUE(host.launch(delegate, makeBoard()));
+        auto first = host.driver().topViewController();
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->storyboard(), host.storyboard());
+        host.driver().tap("Next");
+        host.driver().advance(0.5);
+        auto second = std::dynamic_pointer_cast<Screen>(host.driver().topViewController());
+        ASSERT_TRUE(second && second != first);
+        EXPECT_EQ(second->appeared, 1);
+        EXPECT_EQ(second->storyboardIdentifier(), "second");
+    }
+    EXPECT_FALSE(weakBoard.lock()) << "the host lets the storyboard go with the run";
+}
+
 TEST(HeadlessHost, TeardownLeavesAFreshStartForTheNextRun) {
     std::weak_ptr<UIWindow> oldWindow;
     bool fired = false;
