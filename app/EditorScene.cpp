@@ -1,6 +1,7 @@
 #include "app/EditorScene.h"
 
 #include "app/ViewController.h"
+#include "platform/foundation/NSLog.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UIScreen.h"
@@ -20,6 +21,23 @@ std::shared_ptr<UIBarButtonItem> makeItem(CGFloat width, int32_t tag) {
     item->setWidth(width);
     item->setTag(tag);
     return item;
+}
+
+// Help and Share lead to screens a storyboard may not have (this build has neither the tutorial
+// nor the share screen). Performing a segue the storyboard lacks is a fault that ends the
+// program, so the tap asks first and otherwise only says on the log that the screen is missing.
+void setSegueIfAvailable(UIBarButtonItem& item, const std::shared_ptr<UIViewController>& source,
+                         const char* identifier, const char* missingLine) {
+    std::weak_ptr<UIViewController> weakSource = source;
+    item.setHandler([weakSource, identifier, missingLine](const std::shared_ptr<NSObject>& sender) {
+        auto editor = weakSource.lock();
+        if (!editor) return;
+        auto board = editor->storyboard();
+        if (board && board->hasSegue(editor->storyboardIdentifier(), identifier))
+            editor->performSegueWithIdentifier_sender(identifier, sender);
+        else
+            NSLog("%s", missingLine);
+    });
 }
 
 }  // namespace
@@ -71,8 +89,8 @@ void buildEditorSceneView(UIViewController& controller, UIView& view) {
     auto share = makeItem(kTopItemWidth, 0);
     done->setTarget_action(editor, &ViewController::Done);
     restore->setTarget_action(editor, &ViewController::restore);
-    help->setSegue(self, kEditorHelpSegue);
-    share->setSegue(self, kEditorShareSegue);
+    setSegueIfAvailable(*help, self, kEditorHelpSegue, "Help: the tutorial is not available in this build");
+    setSegueIfAvailable(*share, self, kEditorShareSegue, "Share: the share screen is not available in this build");
     topbar->setItems({done, restore, help, share});
 
     editor->setImageOneButton(imageOne);

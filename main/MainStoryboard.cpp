@@ -94,6 +94,8 @@ std::shared_ptr<UIStoryboard> MainStoryboard() {
     board->addSegue("editor", kEditorForegroundSegue, "picker", UIStoryboardSegueKind::Push);
     board->addSegue("editor", kEditorBackgroundSegue, "picker", UIStoryboardSegueKind::Push);
     board->addSegue("picker", "list", "list", UIStoryboardSegueKind::Push);
+    // No "help" or "share" segue: this build has neither the tutorial nor the share screen, and
+    // the editor's Help and Share buttons only log that.
     board->setInitialScene("root");
     return board;
 }
