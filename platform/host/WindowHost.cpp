@@ -1,0 +1,298 @@
+#include "platform/host/WindowHost.h"
+
+#include "platform/foundation/NSException.h"
+#include "platform/foundation/NSLog.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/ui/UIActivityIndicatorView.h"
+#include "platform/ui/UIRender.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UIWindow.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+constexpr double kFrameInterval = 1.0 / 60;  // while something moves
+constexpr CGFloat kDefaultScale = 2;
+
+// The SDL event that says "the run loop has work"; registered once.
+Uint32 wakeEventType() {
+    static const Uint32 type = SDL_RegisterEvents(1);
+    return type;
+}
+
+// The SDL pixel format that reads the bitmap's bytes as they are; 0 for none.
+Uint32 sdlFormatOf(const CGImageRef& image) {
+    if (!image || image->bitsPerComponent() != 8) return 0;
+    const CGBitmapInfo info = image->bitmapInfo();
+    const uint32_t alpha = info & kCGBitmapAlphaInfoMask;
+    const uint32_t order = info & kCGBitmapByteOrderMask;
+    if (image->bitsPerPixel() == 24 && alpha == kCGImageAlphaNone) return SDL_PIXELFORMAT_RGB24;
+    if (image->bitsPerPixel() != 32) return 0;
+    const bool first = alpha == kCGImageAlphaPremultipliedFirst || alpha == kCGImageAlphaFirst ||
+                       alpha == kCGImageAlphaNoneSkipFirst;
+    // The window's picture is opaque, so premultiplied and straight colours are the same.
+    if (order == kCGBitmapByteOrder32Little) return first ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA8888;
+    return first ? SDL_PIXELFORMAT_ARGB32 : SDL_PIXELFORMAT_RGBA32;
+}
+
+bool treeMoves(const std::shared_ptr<UIView>& view) {
+    if (!view || view->isHidden()) return false;
+    if (view->hasRunningAnimations()) return true;
+    if (auto spinner = std::dynamic_pointer_cast<UIActivityIndicatorView>(view); spinner && spinner->isAnimating())
+        return true;
+    for (const auto& subview : view->subviews())
+        if (treeMoves(subview)) return true;
+    return false;
+}
+
+int millisecondsFor(double seconds) {
+    if (!(seconds > 0)) return 0;
+    return static_cast<int>(std::min(60000.0, std::ceil(seconds * 1000)));
+}
+
+} // namespace
+
+// Wakes the event wait when any thread adds run-loop work. One wake event is enough until it is
+// taken; after close no event is pushed.
+struct WindowHost::Wake {
+    std::mutex mutex;
+    bool open = true;
+    std::atomic<bool> pending{false};
+
+    void operator()() {
+        if (pending.exchange(true)) return;
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!open) return;
+        SDL_Event event{};
+        event.type = wakeEventType();
+        SDL_PushEvent(&event);
+    }
+};
+
+std::unique_ptr<WindowHost> WindowHost::open(const WindowHostOptions& options, std::string* error) {
+    auto failed = [&](const std::string& why) -> std::unique_ptr<WindowHost> {
+        if (error) *error = why;
+        return nullptr;
+    };
+    if (options.screenHeight != 480 && options.screenHeight != 568) return failed("the screen height is 480 or 568");
+    if (options.scale < 0 || options.scale > 8 || std::isnan(options.scale)) return failed("the scale is from 0.5 to 8");
+    // A click on the window while it is not in front is still a touch.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return failed(std::string("no display to show a window on (") + SDL_GetError() + ")");
+    if (wakeEventType() == static_cast<Uint32>(-1)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return failed("SDL has no room for an event of ours");
+    }
+
+    CGFloat scale = options.scale;
+    if (scale == 0) {
+        scale = kDefaultScale;
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+            // The largest quarter step up to 2 that fits, but never below half size.
+            const CGFloat fits = std::min(usable.w / 320.0, usable.h / options.screenHeight);
+            if (fits < scale) scale = std::max<CGFloat>(0.5, std::floor(fits * 4) / 4);
+        }
+    }
+    const int width = static_cast<int>(std::lround(320 * scale));
+    const int height = static_cast<int>(std::lround(options.screenHeight * scale));
+    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                          height, SDL_WINDOW_HIDDEN);
+    if (!window) {
+        std::string why = std::string("the window cannot be made (") + SDL_GetError() + ")";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return failed(why);
+    }
+    return std::unique_ptr<WindowHost>(new WindowHost(options, window, scale));
+}
+
+WindowHost::WindowHost(const WindowHostOptions& options, SDL_Window* window, CGFloat scale)
+    : host_({.screenHeight = options.screenHeight, .manualClock = false}), sdlWindow_(window), scale_(scale),
+      wake_(std::make_shared<Wake>()) {
+    auto wake = wake_;
+    NSRunLoop::mainRunLoop().setWakeHandler([wake] { (*wake)(); });
+}
+
+WindowHost::~WindowHost() {
+    NSRunLoop::mainRunLoop().setWakeHandler({});
+    {
+        // A worker may still hold the old handler; it must not push into a closed SDL.
+        std::lock_guard<std::mutex> lock(wake_->mutex);
+        wake_->open = false;
+    }
+    window()->cancelAllTouches();
+    SDL_DestroyWindow(sdlWindow_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+}
+
+bool WindowHost::launch(const std::shared_ptr<UIApplicationDelegate>& delegate,
+                        const std::shared_ptr<UIStoryboard>& storyboard) {
+    const bool launched = host_.launch(delegate, storyboard);
+    frameDue_ = true;
+    present();
+    return launched;
+}
+
+void WindowHost::run() {
+    while (pumpOnce(0.5)) {
+    }
+}
+
+void WindowHost::setTakesInput(bool takes) {
+    if (!takes && touching_) {
+        window()->cancelAllTouches();
+        touching_ = false;
+    }
+    takesInput_ = takes;
+}
+
+bool WindowHost::pumpOnce(double maxWait) {
+    if (closed_) return false;
+    NSRunLoop& loop = NSRunLoop::mainRunLoop();
+    const bool moving = somethingMoves();
+    if (!frameDue_ && !loop.hasReadyWork()) {
+        double wait = std::max(0.0, maxWait);
+        if (auto timer = loop.secondsUntilNextTimer()) wait = std::min(wait, *timer);
+        if (moving) wait = std::min(wait, std::max(0.0, lastFrame_ + kFrameInterval - loop.now()));
+        SDL_WaitEventTimeout(nullptr, millisecondsFor(wait));
+    }
+    SDL_Event event;
+    while (!closed_ && SDL_PollEvent(&event)) handle(event);
+    if (closed_) return false;
+    if (loop.runUntilIdle(false) > 0) frameDue_ = true;
+    if (frameDue_ || (somethingMoves() && loop.now() >= lastFrame_ + kFrameInterval)) present();
+    return !closed_;
+}
+
+void WindowHost::handle(const SDL_Event& event) {
+    if (event.type == wakeEventType()) {
+        wake_->pending = false;
+        return;
+    }
+    switch (event.type) {
+    case SDL_QUIT:
+        closed_ = true;
+        return;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            closed_ = true;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            frameDue_ = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            // A finger that was down while the window lost the mouse is lifted off the screen.
+            if (touching_) {
+                window()->cancelAllTouches();
+                touching_ = false;
+                frameDue_ = true;
+            }
+            break;
+        default:
+            break;
+        }
+        return;
+    default:
+        break;
+    }
+    if (!takesInput_) return;
+    switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT && !touching_) touch(UITouchPhaseBegan, event.button.x, event.button.y);
+        break;
+    case SDL_MOUSEMOTION:
+        if (touching_) touch(UITouchPhaseMoved, event.motion.x, event.motion.y);
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT && touching_) touch(UITouchPhaseEnded, event.button.x, event.button.y);
+        break;
+    case SDL_KEYDOWN:
+        if (event.key.keysym.sym == SDLK_ESCAPE && !event.key.repeat && !touching_) {
+            try {
+                driver().tapBackButton();
+            } catch (const NSException&) {
+                // No back button on screen: Escape does nothing.
+            }
+            frameDue_ = true;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void WindowHost::touch(int phase, int x, int y) {
+    const auto touchPhase = static_cast<UITouchPhase>(phase);
+    touching_ = touchPhase == UITouchPhaseBegan || touchPhase == UITouchPhaseMoved;
+    driver().sendTouches({{0, touchPhase, CGPointMake(x / scale_, y / scale_)}});
+    frameDue_ = true;
+}
+
+bool WindowHost::somethingMoves() const { return treeMoves(window()); }
+
+void WindowHost::present() {
+    frameDue_ = false;
+    lastFrame_ = NSRunLoop::mainRunLoop().now();
+    auto picture = UIViewRenderImage(window(), scale_);
+    const CGImageRef bitmap = picture ? picture->CGImage() : nullptr;
+    const Uint32 format = sdlFormatOf(bitmap);
+    SDL_Surface* target = SDL_GetWindowSurface(sdlWindow_);
+    if (!format || !target) {
+        NSLog("Window: the frame cannot be shown (%s)", format ? SDL_GetError() : "an unexpected bitmap layout");
+        return;
+    }
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t*>(bitmap->bytes()), static_cast<int>(bitmap->width()), static_cast<int>(bitmap->height()),
+        static_cast<int>(bitmap->bitsPerPixel()), static_cast<int>(bitmap->bytesPerRow()), format);
+    if (!source) {
+        NSLog("Window: the frame cannot be shown (%s)", SDL_GetError());
+        return;
+    }
+    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(source, nullptr, target, nullptr);
+    SDL_FreeSurface(source);
+    if (!shown_) {
+        SDL_ShowWindow(sdlWindow_);
+        shown_ = true;
+    }
+    SDL_UpdateWindowSurface(sdlWindow_);
+}
+
+ScriptPacer WindowHost::scriptPacer(double maxIdleWait) {
+    ScriptPacer pacer;
+    pacer.advance = [this](double seconds) {
+        NSRunLoop& loop = NSRunLoop::mainRunLoop();
+        const double end = loop.now() + seconds;
+        do {
+            if (!pumpOnce(end - loop.now())) throw ScriptError("the window was closed");
+        } while (loop.now() < end);
+    };
+    pacer.waitUntilIdle = [this, maxIdleWait] {
+        NSRunLoop& loop = NSRunLoop::mainRunLoop();
+        const double end = loop.now() + maxIdleWait;
+        while (loop.liveWorkerCount() > 0 || loop.hasReadyWork()) {
+            if (!pumpOnce(0.05)) throw ScriptError("the window was closed");
+            if (loop.now() > end)
+                throw ScriptError(NSStringWithFormat("the work was not done within %g seconds", maxIdleWait));
+        }
+        if (!pumpOnce(0)) throw ScriptError("the window was closed");
+    };
+    pacer.afterStep = [this] {
+        frameDue_ = true;
+        if (!pumpOnce(0)) throw ScriptError("the window was closed");
+    };
+    return pacer;
+}

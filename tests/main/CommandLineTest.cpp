@@ -1,0 +1,169 @@
+// The program's command line: refusals with a message and status 2, scripts that stop with
+// their line and status 1, and where a script's pictures go.
+#include "tests/platform/foundation/FoundationTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProgramRun {
+    int status = -1;
+    std::string output;  // standard output and error
+};
+
+// Runs the program with the arguments and the environment changes (nullopt removes a variable),
+// without a shell.
+ProgramRun runPellora(const std::vector<std::string>& arguments,
+                      const std::map<std::string, std::optional<std::string>>& env = {}) {
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (!env.count(entry.substr(0, entry.find('=')))) environment.push_back(entry);
+    }
+    for (const auto& [name, value] : env)
+        if (value) environment.push_back(name + "=" + *value);
+    std::vector<char*> argv{const_cast<char*>(PELLORA_BINARY)}, envp;
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (auto& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    ProgramRun run;
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return run;
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeEnds[1], 1);
+        dup2(pipeEnds[1], 2);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        execve(PELLORA_BINARY, argv.data(), envp.data());
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) run.output.append(buffer, static_cast<size_t>(n));
+    close(pipeEnds[0]);
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    return run;
+}
+
+class CommandLine : public ::testing::Test {
+protected:
+    void write(const std::string& name, const std::string& text) { std::ofstream(folder / name) << text; }
+    // The program headless on the scratch home, in English.
+    ProgramRun headless(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "--headless");
+        return runPellora(arguments, {{"PELLORA_HOME", home.path()}, {"PELLORA_LANG", "en"}});
+    }
+
+    ScratchFolder folder, home;
+};
+
+struct Refusal {
+    const char* name;
+    std::vector<std::string> arguments;  // "@" stands for the scratch folder
+    const char* message;
+};
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
+
+class CommandLineRefusal : public CommandLine, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(CommandLineRefusal, SaysWhyAndEndsWithStatusTwo) {
+    write("bad.script", "advance 1\n\ntapp okButton\n");
+    write("not-a-folder", "");
+    std::vector<std::string> arguments;
+    for (std::string a : GetParam().arguments) {
+        if (a.rfind('@', 0) == 0) a = folder.path() + a.substr(1);
+        arguments.push_back(a);
+    }
+    ProgramRun run = runPellora(arguments, {{"PELLORA_HOME", home.path()},
+                                            {"DISPLAY", std::nullopt},
+                                            {"WAYLAND_DISPLAY", std::nullopt},
+                                            {"SDL_VIDEODRIVER", std::nullopt}});
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find(GetParam().message), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(home / "config")) << "nothing started";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandLineRefusal,
+    ::testing::Values(
+        Refusal{"UnknownOption", {"--headless", "--frobnicate"}, "unknown argument \"--frobnicate\""},
+        Refusal{"ScriptMissing", {"--headless", "--script", "@/none.script"}, "none.script: no such script"},
+        Refusal{"ScriptIsAFolder", {"--headless", "--script", "@"}, "the script cannot be read"},
+        Refusal{"ScriptWithoutName", {"--headless", "--script"}, "--script takes a script file"},
+        Refusal{"ScriptWithABadLine", {"--headless", "--script", "@/bad.script"}, "bad.script:3: unknown step \"tapp\""},
+        Refusal{"UnknownLanguage", {"--headless", "--lang", "fr"}, "--lang takes en or zh-Hans"},
+        Refusal{"HomeIsAFile", {"--headless", "--home", "@/not-a-folder"}, "is not a folder"},
+        Refusal{"ScaleHeadless", {"--headless", "--scale", "2"}, "--scale is for the window"},
+        Refusal{"ScaleOutOfRange", {"--scale", "9"}, "--scale takes a number from 0.5 to 4"},
+        Refusal{"ScreenshotInTheWindow", {"--screenshot", "@/x.png"}, "go with --headless"},
+        Refusal{"NoDisplayForTheWindow", {}, "no display"}),
+    [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+TEST_F(CommandLine, HelpListsTheOptions) {
+    ProgramRun run = runPellora({"--help"});
+    EXPECT_EQ(run.status, 0);
+    for (const char* option : {"--headless", "--script", "--screen-height", "--lang", "--home", "--scale"})
+        EXPECT_NE(run.output.find(option), std::string::npos) << option;
+}
+
+TEST_F(CommandLine, AStepThatCannotBeDoneEndsWithItsLineAndStatusOne) {
+    // On a fresh home the intro lies over the editor.
+    write("blocked.script", "advance 1\ntap cutImageButton\nscreenshot never.png\n");
+    ProgramRun run = headless({"--script", folder / "blocked.script"});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("blocked.script:2: tap cutImageButton: \"cutImageButton\" is"), std::string::npos)
+        << run.output;
+    EXPECT_FALSE(fs::exists(folder / "never.png"));
+}
+
+TEST_F(CommandLine, PicturesGoToTheHomeFolderElseBesideTheScript) {
+    write("look.script", "advance 1\nscreenshot shots/intro.png\n");
+    ProgramRun run = headless({"--script", folder / "look.script"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(fs::is_regular_file(folder / "shots/intro.png"));
+
+    const std::string other = home / "other-home";
+    run = headless({"--script", folder / "look.script", "--home", other});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(fs::is_regular_file(other + "/shots/intro.png"));
+    EXPECT_TRUE(fs::is_directory(other + "/config")) << "the home holds the settings and user defaults";
+    EXPECT_NE(run.output.find("its files are in " + other), std::string::npos) << run.output;
+}
+
+TEST_F(CommandLine, LanguageChoosesTheScreensTexts) {
+    // The picture-source screen's title is the foreground's name in the chosen language.
+    write("title.script", "advance 1\ntap Skip\nadvance 1\ntap imageOneButton\nadvance 1\ntap 前景图\n");
+    for (const auto& [lang, status] : {std::pair<std::string, int>{"zh-Hans", 0}, {"en", 1}}) {
+        ScratchFolder fresh;
+        ProgramRun run = runPellora({"--headless", "--lang", lang, "--home", fresh.path(), "--script",
+                                     folder / "title.script"},
+                                    {{"PELLORA_LANG", lang == "en" ? "zh-Hans" : "en"}});
+        EXPECT_EQ(run.status, status) << lang << "\n" << run.output;
+    }
+}
+
+TEST_F(CommandLine, TheOldHeadlessRunStillWorks) {
+    ProgramRun run = headless({"--screen-height", "480", "--seconds", "0.5", "--screenshot", folder / "shot.png"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(fs::is_regular_file(folder / "shot.png"));
+}
+
+} // namespace

@@ -1,0 +1,99 @@
+// The example script on a fresh home, through the application's own screens: every step can be
+// done, every picture it names is written, and the blended result differs from the background
+// only where the piece was placed.
+#include "app/AppDelegate.h"
+#include "app/ViewController.h"
+#include "main/MainStoryboard.h"
+#include "main/UIApplicationMain.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/host/ScriptRunner.h"
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UINavigationController.h"
+#include "tests/app/StartupTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+cv::Mat readPicture(const std::string& path) {
+    return cv::imread(path, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
+}
+
+// 255 where any channel differs by more than the tolerance.
+cv::Mat changedPixels(const cv::Mat& a, const cv::Mat& b, int tolerance) {
+    cv::Mat diff;
+    cv::absdiff(a, b, diff);
+    std::vector<cv::Mat> channels;
+    cv::split(diff, channels);
+    cv::Mat most = cv::max(cv::max(channels[0], channels[1]), channels[2]);
+    return most > tolerance;
+}
+
+TEST(ExampleScript, CutsTheRocketAndBlendsItBesideTheHorse) {
+    const char* source = std::getenv("PELLORA_SOURCE_DIR");
+    ASSERT_TRUE(source);
+    ScratchFolder folder;
+    StartupHome home(folder.path());
+    ScopedEnv lang("PELLORA_LANG", "en");
+    NSBundle::mainBundle().reloadStringTables();
+
+    const auto storyboard = MainStoryboard();
+    HeadlessHost host;
+    ASSERT_TRUE(host.launch(std::make_shared<AppDelegate>(), storyboard));
+    ScriptRunner runner(host.driver(), folder / "pictures");
+    addApplicationScriptSteps(runner);
+    ASSERT_TRUE(runner.loadFile(std::string(source) + "/examples/cut-and-blend.script")) << runner.error();
+    ASSERT_TRUE(runner.run()) << runner.error();
+
+    for (const auto& step : runner.steps()) {
+        if (step.verb == "screenshot" || step.verb == "share-image") {
+            EXPECT_TRUE(fs::is_regular_file(folder / ("pictures/" + step.arguments[0]))) << step.text;
+        }
+    }
+
+    auto navigation = std::dynamic_pointer_cast<UINavigationController>(host.window()->rootViewController());
+    ASSERT_TRUE(navigation);
+    auto editor = std::dynamic_pointer_cast<ViewController>(navigation->viewControllers().front());
+    ASSERT_TRUE(editor);
+    ASSERT_EQ(editor->OperateState, OperateBlended);
+    ASSERT_TRUE(editor->imageResizableView);
+
+    const cv::Mat result = readPicture(folder / "pictures/result.png");
+    const cv::Mat background = readPicture(NSBundle::mainBundle().resourcePath() + "/aniamal16.jpg");
+    ASSERT_FALSE(result.empty());
+    ASSERT_EQ(result.size(), background.size()) << "the result is the background's size";
+
+    // Where the piece went, in background pixels, as the editor placed it.
+    const cv::Rect target = ViewController::blendTargetForOverlay(
+                                CGSizeMake(background.cols, background.rows), editor->backimageView()->frame(),
+                                editor->imageResizableView->frame(), background.cols, background.rows) &
+                            cv::Rect(0, 0, background.cols, background.rows);
+    ASSERT_GT(target.area(), 0);
+    EXPECT_LT(target.area(), background.size().area() / 5) << "a piece, not the whole picture";
+
+    // The pyramid's coarse levels carry the piece's edge a few pixels past its rectangle.
+    const int spread = 24;
+    const cv::Rect near = cv::Rect(target.x - spread, target.y - spread, target.width + 2 * spread,
+                                   target.height + 2 * spread) &
+                          cv::Rect(0, 0, background.cols, background.rows);
+    const cv::Mat changed = changedPixels(result, background, 8);
+    cv::Mat outside = changed.clone();
+    outside(near).setTo(0);
+    EXPECT_EQ(cv::countNonZero(outside), 0) << "nothing changed away from the piece";
+    EXPECT_GT(cv::countNonZero(changed(target)), 0.3 * target.area()) << "the piece is there";
+    // The middle of the piece's rectangle shows the rocket's pale body instead of the meadow.
+    const cv::Rect middle(target.x + target.width / 3, target.y + target.height / 4, target.width / 3, target.height / 2);
+    const auto brightness = [&](const cv::Mat& m) { return cv::sum(cv::mean(m(middle)))[0] / 3; };
+    EXPECT_GT(brightness(result), brightness(background) + 25);
+}
+
+} // namespace

@@ -1,0 +1,320 @@
+// Scripts through the headless host: how lines are read and refused, what each step does to the
+// screens, where a run stops and what it says, and where files may be written.
+#include "platform/components/ImagePickerController.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/host/ScriptRunner.h"
+#include "platform/ui/UIKit.h"
+#include "tests/platform/foundation/FoundationTestSupport.h"
+#include "tests/tools/FixturePictures.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A view that records the touches it gets, in window coordinates.
+class TouchPad : public UIView {
+public:
+    using UIView::UIView;
+    std::vector<std::pair<UITouchPhase, CGPoint>> touches;
+    void record(const UITouchSet& set) {
+        for (const auto& t : set) touches.emplace_back(t->phase(), t->locationInView(nullptr));
+    }
+    void touchesBegan_withEvent(const UITouchSet& t, const std::shared_ptr<UIEvent>&) override { record(t); }
+    void touchesMoved_withEvent(const UITouchSet& t, const std::shared_ptr<UIEvent>&) override { record(t); }
+    void touchesEnded_withEvent(const UITouchSet& t, const std::shared_ptr<UIEvent>&) override { record(t); }
+};
+
+// A screen with something for every step: buttons with outlets and captions, a disabled one, a
+// label, a touch pad, a button that only a scroll brings into view, an alert, a worker, the
+// photo library.
+class Panel : public UIViewController, public UIAlertViewDelegate, public UIImagePickerControllerDelegate {
+public:
+    int okTaps = 0, farTaps = 0;
+    std::vector<int32_t> answers;
+    bool workDone = false;
+    std::shared_ptr<UIImage> picked;
+    std::shared_ptr<TouchPad> pad;
+
+    void viewDidLoad() override {
+        auto root = view();
+        addButton("okButton", "OK", {20, 60, 80, 40}, &Panel::ok);
+        addButton("offButton", "Off", {120, 60, 80, 40}, &Panel::ok)->setEnabled(false);
+        addButton("askButton", "Ask", {220, 60, 80, 40}, &Panel::ask);
+        addButton("workButton", "Work", {20, 110, 80, 40}, &Panel::work);
+        addButton("photosButton", "Photos", {120, 110, 80, 40}, &Panel::photos);
+        auto label = std::make_shared<UILabel>(CGRectMake(20, 160, 200, 30));
+        label->setText("Hello there");
+        root->addSubview(label);
+        pad = std::make_shared<TouchPad>(CGRectMake(0, 200, 320, 150));
+        root->addSubview(pad);
+        auto scroll = std::make_shared<UIScrollView>(CGRectMake(0, 360, 320, 100));
+        scroll->setContentSize({320, 600});
+        auto far = UIButton::buttonWithType(UIButtonTypeCustom);
+        far->setFrame(CGRectMake(100, 500, 120, 40));
+        far->setTitle_forState("Far", UIControlStateNormal);
+        far->addTarget_action_forControlEvents(this, &Panel::far, UIControlEventTouchUpInside);
+        scroll->addSubview(far);
+        root->addSubview(scroll);
+    }
+
+    std::shared_ptr<UIButton> addButton(const std::string& outlet, const std::string& caption, CGRect frame,
+                                        void (Panel::*action)(const std::shared_ptr<NSObject>&)) {
+        auto button = UIButton::buttonWithType(UIButtonTypeCustom);
+        button->setFrame(frame);
+        button->setTitle_forState(caption, UIControlStateNormal);
+        button->addTarget_action_forControlEvents(this, action, UIControlEventTouchUpInside);
+        view()->addSubview(button);
+        registerOutlet(outlet, button);
+        return button;
+    }
+
+    void ok(const std::shared_ptr<NSObject>&) { ++okTaps; }
+    void far(const std::shared_ptr<NSObject>&) { ++farTaps; }
+    void ask(const std::shared_ptr<NSObject>&) {
+        auto self = std::dynamic_pointer_cast<Panel>(shared_from_this());
+        std::make_shared<UIAlertView>("Go on?", "", self, "Cancel", std::vector<std::string>{"Go"})->show();
+    }
+    void work(const std::shared_ptr<NSObject>&) {
+        auto self = std::dynamic_pointer_cast<Panel>(shared_from_this());
+        NSThread::detachNewThread([self] { performOnMainThread([self] { self->workDone = true; }, true); });
+    }
+    void photos(const std::shared_ptr<NSObject>&) {
+        auto picker = std::make_shared<UIImagePickerController>();
+        picker->setDelegate(std::dynamic_pointer_cast<Panel>(shared_from_this()));
+        presentViewController_animated_completion(picker, true, nullptr);
+    }
+    void alertView_clickedButtonAtIndex(const std::shared_ptr<UIAlertView>&, int32_t index) override {
+        answers.push_back(index);
+    }
+    void imagePickerController_didFinishPickingMediaWithInfo(const std::shared_ptr<UIImagePickerController>& picker,
+                                                             const std::shared_ptr<NSDictionary>& info) override {
+        picked = std::dynamic_pointer_cast<UIImage>(info->objectForKey(UIImagePickerControllerOriginalImage));
+        picker->dismissViewControllerAnimated_completion(true, nullptr);
+    }
+    void imagePickerControllerDidCancel(const std::shared_ptr<UIImagePickerController>& picker) override {
+        picker->dismissViewControllerAnimated_completion(true, nullptr);
+    }
+};
+
+class ScriptRunnerTest : public ::testing::Test {
+protected:
+    ScriptRunnerTest() : host({.screenHeight = 480}) {
+        panel = std::make_shared<Panel>();
+        auto navigation = UINavigationController::withRootViewController(std::make_shared<UIViewController>());
+        host.launchWithRootViewController(navigation);
+        navigation->pushViewController_animated(panel, false);
+        host.driver().runUntilIdle();
+    }
+
+    // Loads and runs the text; the runner's error when either fails, "" when all went well.
+    std::string run(const std::string& text, ScriptPacer pacer = {}) {
+        runner = std::make_unique<ScriptRunner>(host.driver(), out.path(), std::move(pacer));
+        if (!runner->loadText(text, "test.script") || !runner->run()) return runner->error();
+        return "";
+    }
+
+    ScratchFolder out;
+    HeadlessHost host;
+    std::shared_ptr<Panel> panel;
+    std::unique_ptr<ScriptRunner> runner;
+};
+
+// ---- Reading ----
+
+struct BadLine {
+    const char* name;
+    const char* text;
+    int line;
+    const char* reason;
+};
+void PrintTo(const BadLine& c, std::ostream* os) { *os << c.name; }
+
+class ScriptRefusal : public ScriptRunnerTest, public ::testing::WithParamInterface<BadLine> {};
+
+TEST_P(ScriptRefusal, NamesTheLineAndTheReasonAndRunsNothing) {
+    const BadLine& c = GetParam();
+    // A tap first: a script that is refused must not have done it.
+    const std::string text = std::string("tap okButton\n") + c.text + "\n";
+    ScriptRunner script(host.driver(), out.path());
+    EXPECT_FALSE(script.loadText(text, "bad.script"));
+    EXPECT_NE(script.error().find("bad.script:" + std::to_string(c.line + 1) + ": "), std::string::npos) << script.error();
+    EXPECT_NE(script.error().find(c.reason), std::string::npos) << script.error();
+    EXPECT_TRUE(script.steps().empty());
+    EXPECT_TRUE(script.run()) << "nothing is left to run";
+    EXPECT_EQ(panel->okTaps, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScriptRefusal,
+    ::testing::Values(
+        BadLine{"UnknownStep", "smile", 1, "unknown step \"smile\" (steps: tap, touch, drag"},
+        BadLine{"TooFewWords", "touch 10", 1, "the step is: touch X Y"},
+        BadLine{"TooManyWords", "wait a bit", 1, "the step is: wait"},
+        BadLine{"CaptionWithBlanksUnquoted", "tap Hello there", 1, "the step is: tap NAME"},
+        BadLine{"NotANumber", "advance soon", 1, "\"soon\" is not a number"},
+        BadLine{"NotAFiniteNumber", "touch nan 3", 1, "\"nan\" is not a number"},
+        BadLine{"NumberWithTail", "touch 10px 3", 1, "\"10px\" is not a number"},
+        BadLine{"OpenQuote", "# fine\ntap \"OK", 2, "a double quote is not closed"},
+        BadLine{"ControlCharacter", "tap o\x01k", 1, "control character"},
+        BadLine{"TooLongAWait", "advance 601", 1, "SECONDS is from 0 to 600"},
+        BadLine{"DragStepsZero", "drag 1 2 3 4 0", 1, "STEPS is a whole number"},
+        BadLine{"DragStepsFraction", "drag 1 2 3 4 2.5", 1, "STEPS is a whole number"},
+        BadLine{"AbsoluteScreenshot", "screenshot /tmp/shot.png", 1, "relative to the output folder"},
+        BadLine{"ScreenshotLeavesTheFolder", "screenshot pictures/../../shot.png", 1, "\"..\" may not lead out"},
+        BadLine{"ScreenshotNotPng", "screenshot shot.jpg", 1, "PNG"},
+        BadLine{"ScreenshotFolder", "screenshot pictures/", 1, "names a folder"},
+        BadLine{"AlbumPath", "album ../secret.png", 1, "not a plain file name"}),
+    [](const ::testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });
+
+TEST_F(ScriptRunnerTest, ReadsCommentsQuotesBlankLinesAndWindowsLineEnds) {
+    ScriptRunner script(host.driver(), out.path());
+    ASSERT_TRUE(script.loadText("\xEF\xBB\xBF# a comment\r\n\r\n  tap \"Hello there\"   # greet\r\n"
+                                "tap \"say \\\"#1\\\"\"\n\tdrag 1 2 3 4 5\n",
+                                "ok.script"))
+        << script.error();
+    ASSERT_EQ(script.steps().size(), 3u);
+    EXPECT_EQ(script.steps()[0].line, 3);
+    EXPECT_EQ(script.steps()[0].arguments, (std::vector<std::string>{"Hello there"}));
+    EXPECT_EQ(script.steps()[0].text, "tap \"Hello there\"");
+    EXPECT_EQ(script.steps()[1].arguments, (std::vector<std::string>{"say \"#1\""}));
+    EXPECT_EQ(script.steps()[2].line, 5);
+    EXPECT_EQ(script.steps()[2].arguments.size(), 5u);
+}
+
+TEST_F(ScriptRunnerTest, SaysWhenTheScriptCannotBeRead) {
+    ScriptRunner script(host.driver(), out.path());
+    EXPECT_FALSE(script.loadFile(out / "missing.script"));
+    EXPECT_NE(script.error().find("missing.script: no such script"), std::string::npos) << script.error();
+    EXPECT_FALSE(script.loadFile(out.path()));
+    EXPECT_NE(script.error().find("cannot be read"), std::string::npos) << script.error();
+    {
+        std::ofstream big(out / "big.script");
+        big << std::string(ScriptRunner::kMaxScriptBytes + 1, '#');
+    }
+    EXPECT_FALSE(script.loadFile(out / "big.script"));
+}
+
+// ---- Running ----
+
+TEST_F(ScriptRunnerTest, DrivesTheScreensAsAPersonWould) {
+    std::shared_ptr<NSTimer> timer;
+    bool fired = false;
+    timer = NSTimer::scheduledTimerWithTimeInterval(1.5, [&] { fired = true; });
+    ASSERT_EQ(run("tap okButton\n"
+                  "tap OK\n"
+                  "tap \"Hello there\"\n"  // a label passes the tap to its screen; nothing to do
+                  "touch 10 210\n"
+                  "drag 20 220 120 320 4\n"
+                  "tap Far\n"              // scrolled into view first
+                  "advance 2\n"
+                  "screenshot shots/panel.png\n"
+                  "back\n"),
+              "");
+    EXPECT_EQ(panel->okTaps, 2);
+    EXPECT_EQ(panel->farTaps, 1);
+    EXPECT_TRUE(fired) << "advance moves the clock";
+    ASSERT_EQ(panel->pad->touches.size(), 8u) << "a tap (2) and a drag: down, 4 moves, up";
+    EXPECT_EQ(panel->pad->touches[0], std::make_pair(UITouchPhaseBegan, CGPointMake(10, 210)));
+    EXPECT_EQ(panel->pad->touches[2], std::make_pair(UITouchPhaseBegan, CGPointMake(20, 220)));
+    EXPECT_EQ(panel->pad->touches[4], std::make_pair(UITouchPhaseMoved, CGPointMake(70, 270)));
+    EXPECT_EQ(panel->pad->touches[7], std::make_pair(UITouchPhaseEnded, CGPointMake(120, 320)));
+    auto shot = UIImage::imageWithContentsOfFile(out / "shots/panel.png");
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->CGImage()->height(), 960u);
+    EXPECT_NE(host.driver().topViewController(), panel) << "back popped the panel";
+    EXPECT_EQ(runner->stepsDone(), 9u);
+}
+
+TEST_F(ScriptRunnerTest, AnswersAlertsByIndexAndByCaption) {
+    ASSERT_EQ(run("tap Ask\nalert Go\nadvance 1\ntap Ask\nalert 0\nadvance 1\ntap OK\n"), "");
+    EXPECT_EQ(panel->answers, (std::vector<int32_t>{1, 0}));
+    EXPECT_EQ(panel->okTaps, 1);
+}
+
+TEST_F(ScriptRunnerTest, WaitLetsWorkersFinishAndHandBack) {
+    ASSERT_EQ(run("tap Work\nwait\n"), "");
+    EXPECT_TRUE(panel->workDone);
+}
+
+TEST_F(ScriptRunnerTest, WaitsThroughThePacerAndReportsEachStep) {
+    std::vector<std::string> calls;
+    ScriptPacer pacer{[&](double s) { calls.push_back("advance " + std::to_string(s).substr(0, 3)); },
+                      [&] { calls.push_back("wait"); }, [&] { calls.push_back("step"); }};
+    ASSERT_EQ(run("advance 0.5\nwait\ntap OK\n", pacer), "");
+    EXPECT_EQ(calls, (std::vector<std::string>{"advance 0.5", "step", "wait", "step", "step"}));
+}
+
+struct Stop {
+    const char* name;
+    const char* script;  // the failing step is the last line, line 3
+    const char* reason;
+};
+void PrintTo(const Stop& c, std::ostream* os) { *os << c.name; }
+
+class ScriptStop : public ScriptRunnerTest, public ::testing::WithParamInterface<Stop> {};
+
+TEST_P(ScriptStop, StopsAtTheStepThatCannotBeDoneWithItsLineAndReason) {
+    const Stop& c = GetParam();
+    const std::string error = run(std::string(c.script) + "\ntap OK\n");
+    const std::string lastLine = std::string(c.script).substr(std::string(c.script).rfind('\n') + 1);
+    EXPECT_EQ(error.rfind("test.script:3: " + lastLine + ": ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_EQ(runner->stepsDone(), 2u);
+    EXPECT_EQ(panel->okTaps, 0) << "nothing after the failing step runs";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScriptStop,
+    ::testing::Values(
+        Stop{"Disabled", "advance 0\nadvance 0\ntap offButton", "\"offButton\" is disabled"},
+        Stop{"NothingOfThatName", "advance 0\nadvance 0\ntap Cancel", "nothing named or showing \"Cancel\""},
+        Stop{"CoveredByAnAlert", "advance 0\ntap Ask\ntap workButton", "is covered by <UIAlertView"},
+        Stop{"OffTheScreen", "advance 0\nadvance 0\ntouch 10 481", "is not on the 320 x 480 point screen"},
+        Stop{"NoAlert", "advance 0\nadvance 0\nalert 0", "no alert is showing"},
+        Stop{"NoSuchAlertButton", "advance 0\ntap Ask\nalert 2", "the alert has no button 2 (it has 2)"},
+        Stop{"NoSuchAlertCaption", "advance 0\ntap Ask\nalert Maybe", "the alert has no button \"Maybe\""},
+        Stop{"NoBackButton", "back\nadvance 1\nback", "no back button"},
+        Stop{"NoPhotoLibrary", "advance 0\nadvance 0\nalbum a.png", "the photo library is not on screen"}),
+    [](const ::testing::TestParamInfo<Stop>& info) { return std::string(info.param.name); });
+
+TEST_F(ScriptRunnerTest, PicksAnAlbumPictureByItsFileName) {
+    ScratchFolder home;
+    ScopedEnv env("PELLORA_HOME", home.path());
+    fs::create_directories(PhotoAlbumDirectory());
+    ASSERT_TRUE(cv::imwrite(PhotoAlbumDirectory() + "/beach.png", makeTexturedPicture({90, 60}, 1)));
+    ASSERT_TRUE(cv::imwrite(PhotoAlbumDirectory() + "/forest.png", makeTexturedPicture({40, 70}, 2)));
+
+    EXPECT_NE(run("tap Photos\nadvance 1\nalbum lake.png").find("the album has no picture named \"lake.png\" (it has "),
+              std::string::npos);
+    ASSERT_EQ(run("album forest.png\nadvance 1"), "");
+    ASSERT_TRUE(panel->picked);
+    EXPECT_EQ(panel->picked->size(), CGSizeMake(40, 70));
+    EXPECT_EQ(host.driver().topViewController(), panel) << "the library went away";
+}
+
+// ---- Where files go ----
+
+TEST_F(ScriptRunnerTest, WritesOnlyInsideTheOutputFolder) {
+    ScratchFolder elsewhere;
+    fs::create_symlink(elsewhere.path(), out / "link");
+    fs::create_symlink(elsewhere / "target.png", out / "shot.png");
+
+    EXPECT_NE(run("screenshot link/shot.png").find("is a symbolic link"), std::string::npos);
+    EXPECT_NE(run("screenshot shot.png").find("is a symbolic link"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(elsewhere.path())) << "nothing was written through a link";
+
+    ASSERT_EQ(run("screenshot a/b/./c/deep.png"), "");
+    EXPECT_TRUE(fs::is_regular_file(out / "a/b/c/deep.png"));
+    std::ofstream(out / "plain") << "a file where a folder would go";
+    EXPECT_NE(run("screenshot plain/x.png").find("is not a folder"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# The window host on a virtual X display (Xvfb), checked against the headless host:
+#   1. the example script run in the window ends on the very frame the headless run ends on;
+#   2. a mouse drag sent with xdotool moves the selection rectangle exactly as the same drag in a
+#      headless script does;
+#   3. a click is a tap, and Escape is the back button;
+#   4. SIGTERM (as the close button) ends the program with status 0.
+# Every wait has a time limit. Exit 77 (skipped) when a tool is missing.
+#
+# usage: window_test.sh PELLORA_BINARY SOURCE_DIR
+set -uo pipefail
+
+pellora=$1
+source_dir=$2
+
+for tool in Xvfb xdotool import compare timeout; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "window test skipped: $tool is not installed (scripts/install-deps.sh installs it)"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "window test FAILED: $*"
+  for log in "$work"/*.log; do
+    [ -f "$log" ] && { echo "--- $(basename "$log")"; tail -n 15 "$log"; }
+  done
+  exit 1
+}
+
+# Waits up to $2 seconds for the command in the remaining words to succeed.
+wait_for() {
+  local seconds=$1
+  shift
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.2
+  done
+}
+
+# --- a display of our own: Xvfb picks a free number and writes it to fd 3 ---
+Xvfb -displayfd 3 -screen 0 800x1200x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+wait_for 15 test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(head -n 1 "$work/display")"
+echo "display $DISPLAY"
+
+headless() { # script home
+  timeout 120 "$pellora" --headless --script "$1" --home "$2" >"$work/headless.log" 2>&1 ||
+    fail "the headless run of $(basename "$1") failed"
+}
+
+start_window() { # script home log
+  timeout 240 "$pellora" --script "$1" --home "$2" >"$3" 2>&1 &
+  app_pid=$!
+}
+
+script_done() { grep -q "the script ran to its end" "$1"; }
+app_alive() { kill -0 "$app_pid" 2>/dev/null; }
+
+window_id=""
+find_window() { window_id=$(timeout 5 xdotool search --name '^Pellora$' 2>/dev/null | head -n 1) && [ -n "$window_id" ]; }
+
+capture() { timeout 10 import -window "$window_id" "png:$1" 2>/dev/null; }
+
+# True when the window shows exactly the picture.
+shows() {
+  capture "$work/frame.png" || return 1
+  local differing
+  differing=$(compare -metric AE "$work/frame.png" "$1" null: 2>&1)
+  [ "$differing" = "0" ]
+}
+shows_not() { capture "$work/frame.png" && ! shows "$1"; }
+
+wait_for_script() { # log
+  wait_for 120 script_done "$1" || { app_alive || fail "pellora ended early"; fail "the script did not end in the window"; }
+  find_window || fail "no window named Pellora"
+}
+
+stop_window() {
+  kill -TERM "$app_pid"
+  local status=0
+  wait_for 15 bash -c "! kill -0 $app_pid 2>/dev/null" || fail "pellora did not end on SIGTERM"
+  wait "$app_pid" || status=$?
+  app_pid=""
+  [ "$status" -eq 0 ] || fail "pellora ended with status $status after SIGTERM"
+}
+
+# --- 1. the example script: the window's last frame is the headless run's last screenshot ---
+example="$source_dir/examples/cut-and-blend.script"
+headless "$example" "$work/headless-home"
+start_window "$example" "$work/window-home" "$work/window.log"
+wait_for_script "$work/window.log"
+final="$work/headless-home/13-blended.png"
+wait_for 20 shows "$final" || fail "the window's frame differs from the headless screenshot ($(compare -metric AE "$work/frame.png" "$final" null: 2>&1) pixels)"
+cmp -s "$work/headless-home/result.png" "$work/window-home/result.png" || fail "the blended pictures differ"
+stop_window
+echo "ok: the example script ends on the headless run's frame"
+
+# --- 2. an xdotool drag moves the selection rectangle like a scripted drag ---
+cat >"$work/foreground.script" <<'EOF'
+advance 0.5
+tap Skip
+advance 0.5
+tap imageOneButton
+advance 0.5
+tap sceneButton
+advance 0.5
+scene Landmark 1
+advance 0.5
+tap doneButton
+advance 0.5
+screenshot ready.png
+EOF
+{ cat "$work/foreground.script"; printf 'drag 160 283 200 313\nadvance 0.5\nscreenshot dragged.png\n'; } >"$work/dragged.script"
+headless "$work/dragged.script" "$work/drag-home"
+start_window "$work/foreground.script" "$work/drag-window-home" "$work/drag.log"
+wait_for_script "$work/drag.log"
+wait_for 10 shows "$work/drag-home/ready.png" || fail "the window does not show the foreground with its selection"
+# At scale 2: from the rectangle's middle (160, 283) to (200, 313) points, in a few moves.
+timeout 10 xdotool mousemove --window "$window_id" 320 566 mousedown 1 \
+  mousemove --window "$window_id" 340 580 mousemove --window "$window_id" 370 600 \
+  mousemove --window "$window_id" 400 626 mouseup 1 || fail "xdotool could not drag"
+wait_for 10 shows "$work/drag-home/dragged.png" || fail "the drag did not move the selection as the scripted drag does"
+shows_not "$work/drag-home/ready.png" || fail "the selection did not move"
+echo "ok: a mouse drag moves the selection rectangle"
+
+stop_window
+
+# --- 3. a click is a tap, and Escape is the back button ---
+cat >"$work/picker.script" <<'EOF'
+advance 0.5
+tap Skip
+advance 0.5
+screenshot editor.png
+tap imageOneButton
+advance 0.5
+screenshot picker.png
+EOF
+headless "$work/picker.script" "$work/picker-home"
+start_window "$work/picker.script" "$work/picker-window-home" "$work/picker.log"
+wait_for_script "$work/picker.log"
+wait_for 10 shows "$work/picker-home/picker.png" || fail "the window does not show the picture-source screen"
+timeout 10 xdotool key --window "$window_id" Escape || fail "xdotool could not press Escape"
+wait_for 10 shows "$work/picker-home/editor.png" || fail "Escape did not return to the editor"
+# "Front Pic", the bottom bar's first button, at (26, 546) points.
+timeout 10 xdotool mousemove --window "$window_id" 52 1092 click 1 || fail "xdotool could not click"
+wait_for 10 shows "$work/picker-home/picker.png" || fail "a click on Front Pic did not open the picture-source screen"
+echo "ok: a click is a tap and Escape is the back button"
+
+# --- 4. the end ---
+stop_window
+echo "ok: the window closes with status 0"
