@@ -3,6 +3,7 @@
 #include "Vision/UIImageCVMatConverter.h"
 #include "app/GlobalData.h"
 #include "app/ViewController.h"
+#include "app/WorkArea.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/graphics/UIColor.h"
@@ -108,24 +109,8 @@ void ImagePickerViewController::doneButtonAction(const std::shared_ptr<NSObject>
 
 // ---- Work area ----
 
-// The editor's rule (ViewController::adoptRectForImage), kept in step with it by the tests: fit
-// without enlarging, centred between the bars, in single precision in this order.
 CGRect ImagePickerViewController::adoptRectForUImage(const std::shared_ptr<UIImage>& image) {
-    const float H = static_cast<float>(screenHeight());
-    NSLog("AdoptHeight %f,ADOPT_BOTTOM_HEIGHT %d", static_cast<double>(H - ADOPT_BOTTOM_HEIGHT), ADOPT_BOTTOM_HEIGHT);
-    const float A = H - ADOPT_BOTTOM_HEIGHT - ADOPT_BOTTOM_HEIGHT;
-    const CGSize size = image ? image->size() : CGSizeZero;
-    const float w = static_cast<float>(size.width);
-    const float h = static_cast<float>(size.height);
-    const float top = static_cast<float>(ADOPT_BOTTOM_HEIGHT);
-
-    if (w <= 320.0f && h <= A) return CGRectMake((320.0f - w) * 0.5f, top + (A - h) * 0.5f, w, h);
-    if (w / h <= 320.0f / A) {
-        const float l = (w / h) * A; // the height fills the area
-        return CGRectMake((320.0f - l) * 0.5f, top, l, A);
-    }
-    const float m = (h / w) * 320.0f; // the width fills the area
-    return CGRectMake(0, top + (A - m) * 0.5f, 320.0f, m);
+    return fitPictureInWorkArea(image);
 }
 
 void ImagePickerViewController::showPicture(const std::shared_ptr<UIImage>& picture) {

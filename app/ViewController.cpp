@@ -224,21 +224,7 @@ void ViewController::introDidFinish() {
 // ---- Work area ----
 
 CGRect ViewController::adoptRectForImage(const std::shared_ptr<UIImage>& image) {
-    const float H = static_cast<float>(screenHeight());
-    NSLog("AdoptHeight %f,ADOPT_BOTTOM_HEIGHT %d", static_cast<double>(H - ADOPT_BOTTOM_HEIGHT), ADOPT_BOTTOM_HEIGHT);
-    const float A = H - ADOPT_BOTTOM_HEIGHT - ADOPT_BOTTOM_HEIGHT;
-    const CGSize size = image ? image->size() : CGSizeZero;
-    const float w = static_cast<float>(size.width);
-    const float h = static_cast<float>(size.height);
-    const float top = static_cast<float>(ADOPT_BOTTOM_HEIGHT);
-
-    if (w <= 320.0f && h <= A) return CGRectMake((320.0f - w) * 0.5f, top + (A - h) * 0.5f, w, h);
-    if (w / h <= 320.0f / A) {
-        const float l = (w / h) * A;  // the height fills the area
-        return CGRectMake((320.0f - l) * 0.5f, top, l, A);
-    }
-    const float m = (h / w) * 320.0f;  // the width fills the area
-    return CGRectMake(0, top + (A - m) * 0.5f, 320.0f, m);
+    return fitPictureInWorkArea(image);
 }
 
 // ---- Workflow ----

@@ -11,6 +11,7 @@
 //
 // Fields that the other editor files read and write are public members with their own names;
 // properties have name() / setName(value) accessors.
+#include "app/WorkArea.h"
 #include "app/ImagePickerViewControllerDelegate.h"
 #include "platform/components/UIPagedIntroView.h"
 #include "platform/components/UIUserResizableView.h"
@@ -66,9 +67,6 @@ enum class ButtonSet : uint8_t {
     UndoCut,     // undo in OperateCut or OperatePiece
     UndoBlend,   // undo in OperateBlended
 };
-
-// Height of each bar; the work area lies between them.
-inline constexpr int32_t ADOPT_BOTTOM_HEIGHT = 44;
 
 class ViewController : public UIViewController,
                        public ImagePickerViewControllerDelegate,
