@@ -10,7 +10,7 @@ packages=(
   libexif-dev libsdl2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xdotool
+  xvfb xdotool imagemagick
 )
 
 missing=()

@@ -85,6 +85,8 @@ std::unique_ptr<WindowHost> WindowHost::open(const WindowHostOptions& options, s
     if (options.scale < 0 || options.scale > 8 || std::isnan(options.scale)) return failed("the scale is from 0.5 to 8");
     // A click on the window while it is not in front is still a touch.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Frames are drawn with Cairo and copied: the window surface needs no OpenGL behind it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return failed(std::string("no display to show a window on (") + SDL_GetError() + ")");
     if (wakeEventType() == static_cast<Uint32>(-1)) {
