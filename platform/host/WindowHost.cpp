@@ -82,7 +82,8 @@ std::unique_ptr<WindowHost> WindowHost::open(const WindowHostOptions& options, s
         return nullptr;
     };
     if (options.screenHeight != 480 && options.screenHeight != 568) return failed("the screen height is 480 or 568");
-    if (options.scale < 0 || options.scale > 8 || std::isnan(options.scale)) return failed("the scale is from 0.5 to 8");
+    if (options.scale != 0 && !(options.scale >= 0.5 && options.scale <= 4))
+        return failed("the scale is 0 (to fit the display) or from 0.5 to 4");
     // A click on the window while it is not in front is still a touch.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // Frames are drawn with Cairo and copied: the window surface needs no OpenGL behind it.
@@ -216,7 +217,10 @@ void WindowHost::handle(const SDL_Event& event) {
         if (event.button.button == SDL_BUTTON_LEFT && !touching_) touch(UITouchPhaseBegan, event.button.x, event.button.y);
         break;
     case SDL_MOUSEMOTION:
-        if (touching_) touch(UITouchPhaseMoved, event.motion.x, event.motion.y);
+        // A release the window never heard of (it happened elsewhere) lifts the finger here.
+        if (touching_)
+            touch((event.motion.state & SDL_BUTTON_LMASK) ? UITouchPhaseMoved : UITouchPhaseEnded, event.motion.x,
+                  event.motion.y);
         break;
     case SDL_MOUSEBUTTONUP:
         if (event.button.button == SDL_BUTTON_LEFT && touching_) touch(UITouchPhaseEnded, event.button.x, event.button.y);

@@ -27,7 +27,7 @@ union SDL_Event;
 
 struct WindowHostOptions {
     CGFloat screenHeight = 568;  // 480 or 568
-    // Pixels per point. 0: 2, or less when that does not fit the display.
+    // Pixels per point, 0.5 to 4. 0: 2, or less when that does not fit the display.
     CGFloat scale = 0;
     std::string title = "Pellora";
 };
