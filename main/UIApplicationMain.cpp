@@ -147,7 +147,7 @@ std::optional<Options> parse(int argc, char* argv[]) {
             std::fputs(kUsage, stdout);
             std::exit(0);
         } else {
-            std::fprintf(stderr, "pellora: unknown argument \"%s\"\n%s", arg.c_str(), kUsage);
+            std::fprintf(stderr, "pellora: unknown argument \"%s\" (pellora --help lists the options)\n", arg.c_str());
             return std::nullopt;
         }
     }
