@@ -55,6 +55,10 @@ TEST(Program, StartsHeadlessAndShowsTheIntroOnAFreshHome) {
 TEST(Program, RefusesBadCommandLines) {
     ScratchFolder home;
     ScopedEnv env("PELLORA_HOME", home.path());
+    // Without a display an empty command line cannot open the window and is refused; with one
+    // it would open the window and wait for the person.
+    ScopedEnv x11("DISPLAY", std::nullopt);
+    ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
     for (const char* arguments : {"", "--headless --screen-height 500", "--headless --seconds", "--headless --seconds -1",
                                   "--headless --bogus", "--headless --screenshot"}) {
         ProgramRun run = runPellora(arguments);
