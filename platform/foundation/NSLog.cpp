@@ -24,16 +24,16 @@ NSLogHook& captureHook() {
 }
 
 template <typename T>
-void appendOne(std::string& out, const std::string& spec, T value) {
+void appendOne(std::string& out, const std::string& conversion, T value) {
     char small[128];
-    int n = std::snprintf(small, sizeof small, spec.c_str(), value);
+    int n = std::snprintf(small, sizeof small, conversion.c_str(), value);
     if (n < 0) return;
     if (static_cast<size_t>(n) < sizeof small) {
         out.append(small, static_cast<size_t>(n));
         return;
     }
     std::string big(static_cast<size_t>(n) + 1, '\0');
-    std::snprintf(big.data(), big.size(), spec.c_str(), value);
+    std::snprintf(big.data(), big.size(), conversion.c_str(), value);
     out.append(big.data(), static_cast<size_t>(n));
 }
 
@@ -59,19 +59,19 @@ std::string formatV(const char* format, va_list args) {
             ++p;
             continue;
         }
-        std::string spec = "%";
-        while (*p && std::strchr("-+ #0", *p)) spec += *p++;
+        std::string conversion = "%";
+        while (*p && std::strchr("-+ #0", *p)) conversion += *p++;
         auto numberOrStar = [&] {
             if (*p == '*') {
-                spec += std::to_string(va_arg(args, int));
+                conversion += std::to_string(va_arg(args, int));
                 ++p;
             } else {
-                while (*p >= '0' && *p <= '9') spec += *p++;
+                while (*p >= '0' && *p <= '9') conversion += *p++;
             }
         };
         numberOrStar();
         if (*p == '.') {
-            spec += *p++;
+            conversion += *p++;
             numberOrStar();
         }
         std::string length;
@@ -86,20 +86,20 @@ std::string formatV(const char* format, va_list args) {
         switch (conv) {
         case 'd':
         case 'i':
-            if (isLongLong) appendOne(out, spec + "lld", va_arg(args, long long));
-            else if (isLong) appendOne(out, spec + "ld", va_arg(args, long));
-            else appendOne(out, spec + "d", va_arg(args, int));
+            if (isLongLong) appendOne(out, conversion + "lld", va_arg(args, long long));
+            else if (isLong) appendOne(out, conversion + "ld", va_arg(args, long));
+            else appendOne(out, conversion + "d", va_arg(args, int));
             break;
         case 'u':
         case 'o':
         case 'x':
         case 'X':
-            if (isLongLong) appendOne(out, spec + "ll" + conv, va_arg(args, unsigned long long));
-            else if (isLong) appendOne(out, spec + "l" + conv, va_arg(args, unsigned long));
-            else appendOne(out, spec + conv, va_arg(args, unsigned));
+            if (isLongLong) appendOne(out, conversion + "ll" + conv, va_arg(args, unsigned long long));
+            else if (isLong) appendOne(out, conversion + "l" + conv, va_arg(args, unsigned long));
+            else appendOne(out, conversion + conv, va_arg(args, unsigned));
             break;
         case 'c':
-            appendOne(out, spec + "c", va_arg(args, int));
+            appendOne(out, conversion + "c", va_arg(args, int));
             break;
         case 'f':
         case 'F':
@@ -109,16 +109,16 @@ std::string formatV(const char* format, va_list args) {
         case 'G':
         case 'a':
         case 'A':
-            if (length == "L") appendOne(out, spec + "L" + conv, va_arg(args, long double));
-            else appendOne(out, spec + conv, va_arg(args, double));
+            if (length == "L") appendOne(out, conversion + "L" + conv, va_arg(args, long double));
+            else appendOne(out, conversion + conv, va_arg(args, double));
             break;
         case 's': {
             const char* s = va_arg(args, const char*);
-            appendOne(out, spec + "s", s ? s : "(null)");
+            appendOne(out, conversion + "s", s ? s : "(null)");
             break;
         }
         case 'p':
-            appendOne(out, spec + "p", va_arg(args, void*));
+            appendOne(out, conversion + "p", va_arg(args, void*));
             break;
         default: // unknown conversion: keep the text, take no argument
             out.append(start, p);
