@@ -1,15 +1,14 @@
 #pragma once
-// Helpers for the graphics tests: reading pixels back and capturing log lines.
-#include "platform/foundation/NSLog.h"
+// Helpers for the graphics tests: reading pixels back and finding the picture fixtures; log
+// capture comes with the foundation's test support.
 #include "platform/graphics/CGPixelLayout.h"
 #include "platform/graphics/UIImage.h"
+#include "tests/platform/foundation/FoundationTestSupport.h"
 
 #include <opencv2/core.hpp>
 
 #include <cstdlib>
-#include <mutex>
 #include <string>
-#include <vector>
 
 // Straight R, G, B, A of one pixel of a bitmap (x right, y down from the first row).
 inline cv::Vec4b rgbaAt(const CGImageRef& image, int x, int y) {
@@ -21,31 +20,6 @@ inline cv::Vec4b rgbaAt(const CGImageRef& image, int x, int y) {
     CGPixelRowToBGRA(layout, image->bytes() + y * image->bytesPerRow() + x * layout.bytesPerPixel, bgra, 1);
     return {bgra[2], bgra[1], bgra[0], bgra[3]};
 }
-
-// Every log line written while it lives.
-class LogCapture {
-public:
-    LogCapture() {
-        NSLogSetCaptureHook([this](const std::string& line) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            lines_.push_back(line);
-        });
-    }
-    ~LogCapture() { NSLogSetCaptureHook({}); }
-    std::vector<std::string> lines() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return lines_;
-    }
-    bool contains(const std::string& part) const {
-        for (const std::string& l : lines())
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
 
 // The folder of the committed picture fixtures.
 inline std::string graphicsFixture(const std::string& name) {
