@@ -129,7 +129,8 @@ std::optional<std::string> readFileContents(const std::string& path, std::string
         if (error) *error = std::move(why);
         return std::nullopt;
     };
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // O_NONBLOCK: opening a pipe with no writer would otherwise wait forever; it is refused below.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         if (missing) *missing = errno == ENOENT;
         return fail(errnoText(errno));

@@ -1,6 +1,7 @@
 #include "platform/graphics/UIImage.h"
 
 #include "platform/foundation/NSLog.h"
+#include "platform/foundation/Paths.h"
 #include "platform/graphics/CGContextPrivate.h"
 #include "platform/graphics/CGPixelLayout.h"
 #include "platform/graphics/UIGraphics.h"
@@ -16,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 
@@ -40,6 +40,9 @@ extern "C" const char* __tsan_default_suppressions() { return "deadlock:libgdal.
 #endif
 
 namespace {
+
+// Far above any photo a phone takes; stops a huge stray file from being read whole.
+constexpr size_t kMaxPictureFileBytes = size_t{256} << 20;
 
 bool isValidOrientation(int32_t o) { return o >= 0 && o <= 7; }
 bool isQuarterTurn(int32_t o) { return o == 2 || o == 3 || o == 6 || o == 7; }
@@ -205,17 +208,6 @@ std::shared_ptr<UIImage> decode(const uint8_t* d, size_t n, CGFloat scale, const
     return UIImage::imageWithCGImage_scale_orientation(image, scale, UIImageOrientationFromEXIF(exifOrientation(d, n)));
 }
 
-bool readFile(const std::string& path, std::vector<uint8_t>& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) return false;
-    in.seekg(0, std::ios::beg);
-    out.resize(static_cast<size_t>(size));
-    return static_cast<bool>(in.read(reinterpret_cast<char*>(out.data()), size)) || size == 0;
-}
-
 CGFloat scaleFromName(const std::string& path) {
     const std::string stem = fs::path(path).stem().string();
     return stem.size() >= 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0 ? 2 : 1;
@@ -308,12 +300,14 @@ std::shared_ptr<UIImage> UIImage::imageWithData(const std::vector<uint8_t>& data
 }
 
 std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    if (!readFile(path, bytes)) {
-        NSLog("UIImage: cannot read %s", path.c_str());
+    // Only a regular file of bounded size: the album is a folder anyone can drop things into.
+    std::string why;
+    auto bytes = readFileContents(path, &why, nullptr, kMaxPictureFileBytes);
+    if (!bytes) {
+        NSLog("UIImage: cannot read %s: %s", path.c_str(), why.c_str());
         return nullptr;
     }
-    return decode(bytes.data(), bytes.size(), scaleFromName(path), path);
+    return decode(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), scaleFromName(path), path);
 }
 
 void UIImageSetResourceRoot(const std::string& path) {

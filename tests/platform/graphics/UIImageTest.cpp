@@ -7,8 +7,13 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace fs = std::filesystem;
@@ -210,6 +215,25 @@ TEST_F(ResourceTest, MissingBrokenOrEscapingNamesGiveNothing) {
         LogCapture log;
         EXPECT_FALSE(UIImage::imageNamed(name)) << name;
         EXPECT_FALSE(log.lines().empty()) << name;
+    }
+}
+
+// Only regular files are read: a folder or a pipe that carries a picture's name (in the album, say)
+// gives no picture and a log line, and a pipe with no writer does not stall the caller.
+TEST_F(ResourceTest, FoldersAndPipesNamedAsPicturesGiveNothing) {
+    fs::create_directory(root_ / "folder.png");
+    const std::string pipe = (root_ / "pipe.png").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const char* name : {"folder.png", "pipe.png"}) {
+        LogCapture log;
+        const std::string path = (root_ / name).string();
+        auto reading = std::async(std::launch::async, [&] { return UIImage::imageWithContentsOfFile(path); });
+        if (reading.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << name << ": reading blocks";
+            ::close(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK)); // lets a blocked reader go
+        }
+        EXPECT_FALSE(reading.get()) << name;
+        EXPECT_TRUE(log.contains(name)) << name;
     }
 }
 
