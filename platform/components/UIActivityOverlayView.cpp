@@ -53,7 +53,7 @@ void UIActivityOverlayView::removeCurrentOverlay(bool animated) {
         kFadeSeconds, [&] { overlay->setAlpha(0); }, [overlay](bool) { overlay->removeFromSuperview(); });
 }
 
-UIActivityOverlayView::UIActivityOverlayView(CGRect frame) : UIView(frame) {
+UIActivityOverlayView::UIActivityOverlayView(CGRect frame) : UITouchSwallowingView(frame) {
     setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     indicator_ = std::make_shared<UIActivityIndicatorView>(UIActivityIndicatorViewStyleWhiteLarge);
     label_ = std::make_shared<UILabel>();

@@ -12,7 +12,7 @@
 class UIActivityIndicatorView;
 class UILabel;
 
-class UIActivityOverlayView : public UIView {
+class UIActivityOverlayView : public UITouchSwallowingView {
 public:
     // Covers view (nullptr: nothing is shown) and returns the new current overlay.
     static std::shared_ptr<UIActivityOverlayView> showInView_withText(const std::shared_ptr<UIView>& view,
@@ -28,10 +28,6 @@ public:
 
     void layoutSubviews() override;
     void drawRect(CGRect rect) override;
-    void touchesBegan_withEvent(const UITouchSet&, const std::shared_ptr<UIEvent>&) override {}
-    void touchesMoved_withEvent(const UITouchSet&, const std::shared_ptr<UIEvent>&) override {}
-    void touchesEnded_withEvent(const UITouchSet&, const std::shared_ptr<UIEvent>&) override {}
-    void touchesCancelled_withEvent(const UITouchSet&, const std::shared_ptr<UIEvent>&) override {}
     std::string description() const override;
 
 private:

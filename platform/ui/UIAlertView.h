@@ -18,7 +18,8 @@ public:
     virtual void alertView_clickedButtonAtIndex(const std::shared_ptr<UIAlertView>& alertView, int32_t buttonIndex) = 0;
 };
 
-class UIAlertView : public UIView {
+// Touches outside the box go nowhere.
+class UIAlertView : public UITouchSwallowingView {
 public:
     // The delegate is held weakly; empty titles mean none.
     UIAlertView(std::string title, std::string message, const std::shared_ptr<UIAlertViewDelegate>& delegate,
@@ -48,11 +49,6 @@ public:
 
     void layoutSubviews() override;
     void drawRect(CGRect rect) override;
-    // Touches outside the box go nowhere.
-    void touchesBegan_withEvent(const UITouchSet&, const std::shared_ptr<UIEvent>&) override {}
-    void touchesMoved_withEvent(const UITouchSet&, const std::shared_ptr<UIEvent>&) override {}
-    void touchesEnded_withEvent(const UITouchSet&, const std::shared_ptr<UIEvent>&) override {}
-    void touchesCancelled_withEvent(const UITouchSet&, const std::shared_ptr<UIEvent>&) override {}
     std::string description() const override;
 
     // The alert box in the alert's (the window's) coordinates.

@@ -29,7 +29,7 @@ void drawPlainBar(const CGContextRef& c, CGRect b, bool hairlineAtTop) {
 
 UIToolbar::UIToolbar() : UIToolbar(CGRectMake(0, 0, 320, 44)) {}
 
-UIToolbar::UIToolbar(CGRect frame) : UIView(frame) {}
+UIToolbar::UIToolbar(CGRect frame) : UITouchSwallowingView(frame) {}
 
 void UIToolbar::setItems(std::vector<std::shared_ptr<UIBarButtonItem>> items) {
     for (auto& v : itemViews_) v->removeFromSuperview();
@@ -114,7 +114,7 @@ std::string UIToolbar::description() const {
 
 UINavigationBar::UINavigationBar() : UINavigationBar(CGRectMake(0, 0, 320, 44)) {}
 
-UINavigationBar::UINavigationBar(CGRect frame) : UIView(frame) {}
+UINavigationBar::UINavigationBar(CGRect frame) : UITouchSwallowingView(frame) {}
 
 void UINavigationBar::pushNavigationItem(std::shared_ptr<UINavigationItem> item) {
     if (item) items_.push_back(std::move(item));

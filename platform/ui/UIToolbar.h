@@ -21,7 +21,7 @@ enum UIBarStyle : int32_t { UIBarStyleDefault = 0, UIBarStyleBlack = 1 };
 
 // Items are laid out left to right with no margins: each takes its width (set, or sized from
 // its title or picture), fixed spaces theirs, and flexible spaces share what is left.
-class UIToolbar : public UIView {
+class UIToolbar : public UITouchSwallowingView {
 public:
     UIToolbar();
     explicit UIToolbar(CGRect frame);
@@ -44,10 +44,6 @@ public:
 
     void layoutSubviews() override;
     void drawRect(CGRect rect) override;
-    void touchesBegan_withEvent(const UITouchSet&, const std::shared_ptr<UIEvent>&) override {}
-    void touchesMoved_withEvent(const UITouchSet&, const std::shared_ptr<UIEvent>&) override {}
-    void touchesEnded_withEvent(const UITouchSet&, const std::shared_ptr<UIEvent>&) override {}
-    void touchesCancelled_withEvent(const UITouchSet&, const std::shared_ptr<UIEvent>&) override {}
     std::string description() const override;
 
 protected:
@@ -92,7 +88,7 @@ private:
 
 // 44 points high. The back button reads the previous item's back item title, else its title,
 // else "Back", and pops the navigation controller.
-class UINavigationBar : public UIView {
+class UINavigationBar : public UITouchSwallowingView {
 public:
     UINavigationBar();
     explicit UINavigationBar(CGRect frame);
@@ -116,10 +112,6 @@ public:
 
     void layoutSubviews() override;
     void drawRect(CGRect rect) override;
-    void touchesBegan_withEvent(const UITouchSet&, const std::shared_ptr<UIEvent>&) override {}
-    void touchesMoved_withEvent(const UITouchSet&, const std::shared_ptr<UIEvent>&) override {}
-    void touchesEnded_withEvent(const UITouchSet&, const std::shared_ptr<UIEvent>&) override {}
-    void touchesCancelled_withEvent(const UITouchSet&, const std::shared_ptr<UIEvent>&) override {}
     std::string description() const override { return "<UINavigationBar>"; }
 
 protected:

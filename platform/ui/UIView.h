@@ -218,3 +218,15 @@ private:
     struct Animation;
     std::vector<std::shared_ptr<Animation>> animations_;
 };
+
+// A view that keeps the touches landing on it (outside any control of its own) from reaching the
+// responders behind it: bars, alerts, overlays.
+class UITouchSwallowingView : public UIView {
+public:
+    using UIView::UIView;
+
+    void touchesBegan_withEvent(const UITouchSet&, const std::shared_ptr<UIEvent>&) override {}
+    void touchesMoved_withEvent(const UITouchSet&, const std::shared_ptr<UIEvent>&) override {}
+    void touchesEnded_withEvent(const UITouchSet&, const std::shared_ptr<UIEvent>&) override {}
+    void touchesCancelled_withEvent(const UITouchSet&, const std::shared_ptr<UIEvent>&) override {}
+};
