@@ -6,6 +6,7 @@
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIStringDrawing.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UIBezierPath.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIWindow.h"
@@ -18,9 +19,10 @@ constexpr CGFloat kBoxWidth = 270;
 constexpr CGFloat kTextInset = 16;
 constexpr CGFloat kButtonHeight = 44;
 
-UITextStyle titleStyle() {
+// Title and message: centred black text wrapped onto as many lines as it needs.
+UITextStyle alertTextStyle(std::shared_ptr<UIFont> font) {
     UITextStyle s;
-    s.font = UIFont::boldSystemFontOfSize(17);
+    s.font = std::move(font);
     s.alignment = NSTextAlignmentCenter;
     s.lineBreakMode = NSLineBreakByWordWrapping;
     s.numberOfLines = 0;
@@ -28,25 +30,8 @@ UITextStyle titleStyle() {
     return s;
 }
 
-UITextStyle messageStyle() {
-    UITextStyle s;
-    s.font = UIFont::systemFontOfSize(14);
-    s.alignment = NSTextAlignmentCenter;
-    s.lineBreakMode = NSLineBreakByWordWrapping;
-    s.numberOfLines = 0;
-    s.color = UIColor::blackColor();
-    return s;
-}
-
-void addRoundedRect(const CGContextRef& c, CGRect r, CGFloat radius) {
-    CGFloat x0 = r.origin.x, y0 = r.origin.y, x1 = CGRectGetMaxX(r), y1 = CGRectGetMaxY(r);
-    CGContextMoveToPoint(c, x0 + radius, y0);
-    CGContextAddArcToPoint(c, x1, y0, x1, y1, radius);
-    CGContextAddArcToPoint(c, x1, y1, x0, y1, radius);
-    CGContextAddArcToPoint(c, x0, y1, x0, y0, radius);
-    CGContextAddArcToPoint(c, x0, y0, x1, y0, radius);
-    CGContextClosePath(c);
-}
+UITextStyle titleStyle() { return alertTextStyle(UIFont::boldSystemFontOfSize(17)); }
+UITextStyle messageStyle() { return alertTextStyle(UIFont::systemFontOfSize(14)); }
 
 } // namespace
 
@@ -157,7 +142,7 @@ void UIAlertView::drawRect(CGRect) {
     CGContextSetRGBFillColor(c, 0, 0, 0, 0.4);
     CGContextFillRect(c, bounds());
     CGContextSetRGBFillColor(c, 0.97, 0.97, 0.97, 1);
-    addRoundedRect(c, box_, 7);
+    UIBezierPath::bezierPathWithRoundedRect_cornerRadius(box_, 7)->addToContext(c);
     CGContextFillPath(c);
     if (!title_.empty()) UITextDraw(c, title_, CGRectOffset(titleRect_, box_.origin.x, box_.origin.y), titleStyle());
     if (!message_.empty())
