@@ -473,7 +473,10 @@ std::shared_ptr<UIView> UIView::hitTest_withEvent(CGPoint point, const std::shar
     if (!acceptsTouches() || !pointInside_withEvent(point, event)) return nullptr;
     for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
         std::shared_ptr<UIView> sub = *it; // the list may change under a subclass's hit test
-        CGPoint p = CGPointApplyAffineTransform(point, CGAffineTransformInvert(sub->transformToSuperview(false)));
+        const CGAffineTransform t = sub->transformToSuperview(false);
+        // Scaled flat it covers nothing; inverting would map every point onto it.
+        if (!(std::fabs(t.a * t.d - t.b * t.c) > 0)) continue;
+        CGPoint p = CGPointApplyAffineTransform(point, CGAffineTransformInvert(t));
         if (auto hit = sub->hitTest_withEvent(p, event)) return hit;
     }
     return selfView();

@@ -91,6 +91,27 @@ TEST_F(HitTesting, TransformedViewsAreHitWhereTheyShow) {
     EXPECT_NEAR(p.y, 10, 1e-9);
 }
 
+// A view scaled flat shows nothing, so nothing can land on it, wherever the finger is.
+TEST_F(HitTesting, ViewsScaledToNothingTakeNoTouches) {
+    auto box = add<UIView>(CGRectMake(0, 0, 200, 200));
+    const struct {
+        const char* what;
+        CGAffineTransform transform;
+    } cases[] = {
+        {"scaled to a point", CGAffineTransformMakeScale(0, 0)},
+        {"scaled to a vertical line", CGAffineTransformMakeScale(0, 1)},
+        {"scaled to a horizontal line", CGAffineTransformMakeScale(1, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        box->setTransform(c.transform);
+        for (CGPoint p : {CGPointMake(100, 100), CGPointMake(150, 120), CGPointMake(300, 400)})
+            EXPECT_EQ(root->hitTest_withEvent(p, nullptr), root) << p.x << ", " << p.y;
+    }
+    box->setTransform(CGAffineTransformIdentity);
+    EXPECT_EQ(root->hitTest_withEvent({150, 120}, nullptr), box);
+}
+
 TEST_F(HitTesting, ATouchStaysWithTheViewItBeganOn) {
     auto control = add<UIButton>(CGRectMake(0, 0, 100, 100));
     int taps = 0, downs = 0;
