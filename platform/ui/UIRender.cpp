@@ -35,21 +35,13 @@ CGRect unionRect(CGRect a, CGRect b) {
     return {{x0, y0}, {x1 - x0, y1 - y0}};
 }
 
-CGAffineTransform presentationToSuperview(const UIView& view) {
-    CGRect b = view.presentationBounds();
-    CGPoint c = view.presentationCenter();
-    CGAffineTransform m = CGAffineTransformMakeTranslation(-b.origin.x - b.size.width / 2, -b.origin.y - b.size.height / 2);
-    m = CGAffineTransformConcat(m, view.presentationTransform());
-    return CGAffineTransformConcat(m, CGAffineTransformMakeTranslation(c.x, c.y));
-}
-
 // Where the view and its visible descendants draw, in the view's coordinates.
 CGRect drawnExtent(const UIView& view) {
     CGRect box = view.presentationBounds();
     if (view.clipsToBounds()) return box;
     for (const auto& sub : view.subviews()) {
         if (sub->isHidden() || sub->presentationAlpha() <= 0) continue;
-        box = unionRect(box, CGRectApplyAffineTransform(drawnExtent(*sub), presentationToSuperview(*sub)));
+        box = unionRect(box, CGRectApplyAffineTransform(drawnExtent(*sub), sub->presentationTransformToSuperview()));
     }
     return box;
 }
@@ -296,7 +288,7 @@ void drawSubtree(const std::shared_ptr<UIView>& view, const CGContextRef& c) {
     bool group = alpha < 1 || layer->mask() || shadow;
 
     CGContextSaveGState(c);
-    CGContextConcatCTM(c, presentationToSuperview(*view));
+    CGContextConcatCTM(c, view->presentationTransformToSuperview());
     if (!group) {
         drawBody(view, c);
         CGContextRestoreGState(c);

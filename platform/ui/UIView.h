@@ -70,6 +70,8 @@ public:
     CGRect presentationBounds() const;
     CGFloat presentationAlpha() const;
     CGAffineTransform presentationTransform() const;
+    // From this view's coordinates to its super view's, as the screen shows it now.
+    CGAffineTransform presentationTransformToSuperview() const { return transformToSuperview(true); }
 
     // Look.
     bool isHidden() const { return hidden_; }
