@@ -1,6 +1,7 @@
 #include "platform/ui/UIRender.h"
 
 #include "platform/foundation/NSLog.h"
+#include "platform/foundation/Paths.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIGraphics.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -362,13 +362,12 @@ bool UIViewWriteScreenshotPNG(const std::shared_ptr<UIView>& view, const std::st
         NSLog("Screenshot: nothing to write to %s", path.c_str());
         return false;
     }
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        NSLog("Screenshot: cannot open %s for writing", path.c_str());
+    // Atomically: a reader never sees half a picture, and a link in the file's place is replaced
+    // rather than followed to wherever it points.
+    std::string error;
+    if (!writeFileContents(path, std::string(png.begin(), png.end()), true, 0666, &error)) {
+        NSLog("Screenshot: cannot write %s: %s", path.c_str(), error.c_str());
         return false;
     }
-    bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) NSLog("Screenshot: writing %s failed", path.c_str());
-    return ok;
+    return true;
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 namespace {
@@ -145,6 +146,16 @@ TEST(HeadlessHost, WritesScreenshotsAsPNG) {
     size_t middle = 480 * picture->CGImage()->bytesPerRow() + 320 * bpp;
     EXPECT_GT(bytes[middle] + bytes[middle + 1] + bytes[middle + 2], 250) << "some colour where the red view is";
     EXPECT_FALSE(host.driver().screenshot("/nonexistent-folder/shot.png"));
+
+    // A link in the shot's place is replaced, never written through to the file it points at.
+    const auto other = std::filesystem::path(path).replace_extension(".other");
+    { std::ofstream(other) << "keep"; }
+    std::filesystem::create_symlink(other, path);
+    EXPECT_TRUE(host.driver().screenshot(path.string()));
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(std::filesystem::file_size(other), 4u);
+    std::filesystem::remove(path);
+    std::filesystem::remove(other);
 }
 
 } // namespace
