@@ -1,6 +1,7 @@
 #include "app/ImagePickerViewController.h"
 
 #include "Vision/UIImageCVMatConverter.h"
+#include "app/BarCaptions.h"
 #include "app/GlobalData.h"
 #include "app/ViewController.h"
 #include "app/WorkArea.h"
@@ -20,20 +21,6 @@
 namespace {
 
 CGFloat screenHeight() { return UIScreen::mainScreen()->bounds().size.height; }
-
-std::string localized(const char* key) { return NSBundle::mainBundle().localizedStringForKey_value_table(key, "", ""); }
-
-bool foreignMode() { return localized("foregin") == "yes"; }
-
-std::shared_ptr<UILabel> captionLabel(CGRect frame, const std::string& text) {
-    auto label = std::make_shared<UILabel>(frame);
-    label->setBackgroundColor(UIColor::clearColor());
-    label->setTextColor(UIColor::colorWithRed_green_blue_alpha(35 / 255.0, 101 / 255.0, 250 / 255.0, 1));
-    label->setFont(UIFont::systemFontOfSize(10));
-    label->setTextAlignment(NSTextAlignmentCenter);
-    label->setText(text);
-    return label;
-}
 
 } // namespace
 
@@ -58,7 +45,7 @@ void ImagePickerViewController::viewDidLoad() {
     title->setTextColor(UIColor::colorWithRed_green_blue_alpha(0, 0, 1, 1));
     title->setTextAlignment(NSTextAlignmentCenter);
     title->setFont(UIFont::boldSystemFontOfSize(20));
-    title->setText(localized(GlobalData::shareData()->iSBackorFore() ? "foreground" : "background"));
+    title->setText(NSLocalizedString(GlobalData::shareData()->iSBackorFore() ? "foreground" : "background"));
     navigationItem()->setTitleView(title);
     if (auto navigation = navigationController()) {
         navigation->navigationBar()->setBackgroundColor(UIColor::clearColor());
@@ -66,11 +53,11 @@ void ImagePickerViewController::viewDidLoad() {
                                                                       UIBarMetricsDefault);
     }
 
-    const bool foreign = foreignMode();
-    root->addSubview(captionLabel(CGRectMake(5, H - 10, 40, 10), foreign ? "Camera" : "拍照"));
-    root->addSubview(captionLabel(CGRectMake(135, H - 10, 40, 10), foreign ? "   Album" : "  相册"));
-    root->addSubview(captionLabel(CGRectMake(265, H - 10, 40, 10), foreign ? "   Scene" : "  场景"));
-    root->addSubview(captionLabel(CGRectMake(260, 35, 40, 10), foreign ? "Selected" : "选定"));
+    const bool foreign = isForeignMode();
+    root->addSubview(barCaption(CGRectMake(5, H - 10, 40, 10), foreign ? "Camera" : "拍照"));
+    root->addSubview(barCaption(CGRectMake(135, H - 10, 40, 10), foreign ? "   Album" : "  相册"));
+    root->addSubview(barCaption(CGRectMake(265, H - 10, 40, 10), foreign ? "   Scene" : "  场景"));
+    root->addSubview(barCaption(CGRectMake(260, 35, 40, 10), foreign ? "Selected" : "选定"));
 }
 
 void ImagePickerViewController::viewDidUnload() {

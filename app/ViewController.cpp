@@ -1,5 +1,6 @@
 #include "app/ViewController.h"
 
+#include "app/BarCaptions.h"
 #include "app/GlobalData.h"
 #include "app/ImagePickerViewController.h"
 #include "Vision/CutWorkspace.h"
@@ -10,7 +11,6 @@
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/graphics/UIColor.h"
-#include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/CALayer.h"
 #include "platform/ui/UIBarButtonItem.h"
@@ -35,15 +35,6 @@ constexpr std::array<const char*, 4> kTopCaptionsEnglish = {"Done", "Redo", "Hel
 constexpr std::array<const char*, 4> kTopCaptionsChinese = {"确定", "上一步", "   帮助", "  分享"};
 
 CGFloat screenHeight() { return UIScreen::mainScreen()->bounds().size.height; }
-
-// Looked up with an empty default value and no table: a language without the key is not foreign.
-bool isForeignMode() {
-    return NSBundle::mainBundle().localizedStringForKey_value_table("foregin", "", "") == "yes";
-}
-
-std::string localized(const char* key) {
-    return NSBundle::mainBundle().localizedStringForKey_value_table(key, "", "");
-}
 
 // One row of the button-set table: 1 enabled, 0 disabled, -1 left as it is. Columns in the
 // order the enabled flags are sent.
@@ -125,21 +116,12 @@ void ViewController::viewDidLoad() {
                                                                  UIControlStateNormal, UIBarMetricsDefault);
 
     const bool foreign = isForeignMode();
-    auto captionColor = UIColor::colorWithRed_green_blue_alpha(35 / 255.0, 101 / 255.0, 250 / 255.0, 1);
-    auto addCaption = [&](CGRect frame, const char* text) {
-        auto label = std::make_shared<UILabel>(frame);
-        label->setBackgroundColor(UIColor::clearColor());
-        label->setText(text);
-        label->setTextColor(captionColor);
-        label->setFont(UIFont::systemFontOfSize(10));
-        label->setTextAlignment(NSTextAlignmentCenter);
-        root->addSubview(label);
-    };
     for (size_t i = 0; i < kBottomCaptionsEnglish.size(); ++i)
-        addCaption(CGRectMake(52.0 * i, H - 10, 50, 10),
-                   foreign ? kBottomCaptionsEnglish[i] : kBottomCaptionsChinese[i]);
+        root->addSubview(barCaption(CGRectMake(52.0 * i, H - 10, 50, 10),
+                                    foreign ? kBottomCaptionsEnglish[i] : kBottomCaptionsChinese[i]));
     for (size_t i = 0; i < kTopCaptionsEnglish.size(); ++i)
-        addCaption(CGRectMake(89.0 * i, 33, 50, 9), foreign ? kTopCaptionsEnglish[i] : kTopCaptionsChinese[i]);
+        root->addSubview(
+            barCaption(CGRectMake(89.0 * i, 33, 50, 9), foreign ? kTopCaptionsEnglish[i] : kTopCaptionsChinese[i]));
 
     applyButtonSet(ButtonSet::Initial);
 
@@ -245,9 +227,9 @@ void ViewController::applyButtonSet(ButtonSet set) {
 // ---- Alerts ----
 
 void ViewController::showEditorAlert(const char* messageKey) {
-    std::string title = localized("Title");
-    std::string message = localized(messageKey);
-    std::string button = localized("buttonTitle");
+    std::string title = NSLocalizedString("Title");
+    std::string message = NSLocalizedString(messageKey);
+    std::string button = NSLocalizedString("buttonTitle");
     auto self = std::dynamic_pointer_cast<UIAlertViewDelegate>(selfController());
     auto alert = std::make_shared<UIAlertView>(std::move(title), std::move(message), self, std::move(button),
                                                std::vector<std::string>{});

@@ -1,9 +1,9 @@
 #include "main/MainStoryboard.h"
 
+#include "app/BarCaptions.h"
 #include "app/EditorScene.h"
 #include "app/ImageListViewController.h"
 #include "app/ImagePickerViewController.h"
-#include "platform/foundation/NSBundle.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIScreen.h"
@@ -66,8 +66,7 @@ void buildPicker(UIViewController& controller, UIView& view) {
 
     // The bar lies over the screen's own caption of this button, so the button says it itself.
     auto done = std::make_shared<UIBarButtonItem>();
-    const bool foreign = NSBundle::mainBundle().localizedStringForKey_value_table("foregin", "", "") == "yes";
-    done->setTitle(foreign ? "Selected" : "选定");
+    done->setTitle(isForeignMode() ? "Selected" : "选定");
     done->setTarget_action(self, &ImagePickerViewController::doneButtonAction);
     done->setEnabled(true); // album and scene picks must be confirmable
     picker.navigationItem()->setRightBarButtonItem(done);
