@@ -142,25 +142,24 @@ void UIScrollView::settle() {
 }
 
 void UIScrollView::touchesEnded_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) {
-    auto touch = touch_.lock();
-    if (!touch || std::find(touches.begin(), touches.end(), touch) == touches.end())
-        return UIView::touchesEnded_withEvent(touches, event);
-    touch_.reset();
-    if (!dragging_) {
-        if (touch->view().get() == this) UIView::touchesEnded_withEvent(touches, event);
-        return;
-    }
-    dragging_ = false;
-    settle();
+    liftTouches(touches, event, false);
 }
 
 void UIScrollView::touchesCancelled_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) {
+    liftTouches(touches, event, true);
+}
+
+void UIScrollView::liftTouches(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event, bool cancelled) {
+    // Touches that are not the scroll view's own go the usual way.
+    auto passOn = [&] {
+        if (cancelled) UIView::touchesCancelled_withEvent(touches, event);
+        else UIView::touchesEnded_withEvent(touches, event);
+    };
     auto touch = touch_.lock();
-    if (!touch || std::find(touches.begin(), touches.end(), touch) == touches.end())
-        return UIView::touchesCancelled_withEvent(touches, event);
+    if (!touch || std::find(touches.begin(), touches.end(), touch) == touches.end()) return passOn();
     touch_.reset();
     if (!dragging_) {
-        if (touch->view().get() == this) UIView::touchesCancelled_withEvent(touches, event);
+        if (touch->view().get() == this) passOn();
         return;
     }
     dragging_ = false;

@@ -67,6 +67,8 @@ private:
     bool canScrollVertically() const;
     CGPoint settledOffset(CGPoint offset) const;
     void settle();
+    // The end of a touch, lifted or cancelled: a drag settles, anything else passes on.
+    void liftTouches(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event, bool cancelled);
 
     CGSize contentSize_{};
     bool pagingEnabled_ = false;
