@@ -33,6 +33,13 @@ struct CutWorkspace {
     std::vector<cv::Point> prFgdPxls;
     std::vector<cv::Point> prBgdPxls;
     int32_t passCount = 0;
+
+    bool anyBrushChosen() const {
+        return backgroundBrush || foregroundBrush || probableBackgroundBrush || probableForegroundBrush;
+    }
+    void clearBrushes() {
+        backgroundBrush = foregroundBrush = probableBackgroundBrush = probableForegroundBrush = false;
+    }
 };
 
 extern CutWorkspace cutWorkspace;

@@ -115,19 +115,15 @@ void ViewController::popoverListView_didSelectIndexPath(const std::shared_ptr<UI
     cutWorkspace.strokeState = StrokeIdle;
     cutWorkspace.probableStrokeState = StrokeIdle;
     if (row == 0) {
+        cutWorkspace.clearBrushes();
         cutWorkspace.backgroundBrush = true;
-        cutWorkspace.foregroundBrush = false;
-        cutWorkspace.probableBackgroundBrush = false;
-        cutWorkspace.probableForegroundBrush = false;
         iSclickPopView = true;
         red = 0;
         green = 0;
         blude = 255;
     } else if (row == 1) {
+        cutWorkspace.clearBrushes();
         cutWorkspace.foregroundBrush = true;
-        cutWorkspace.backgroundBrush = false;
-        cutWorkspace.probableBackgroundBrush = false;
-        cutWorkspace.probableForegroundBrush = false;
         iSclickPopView = true;
         red = 255;
         green = 0;

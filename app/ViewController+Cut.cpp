@@ -93,9 +93,7 @@ void ViewController::GraphCutImage() {
     if (!iSValid) return;
     iSclickPopView = false;
     if (drawView()) drawView()->setImage(nullptr);
-    const bool brushChosen = cutWorkspace.backgroundBrush || cutWorkspace.foregroundBrush ||
-                             cutWorkspace.probableBackgroundBrush || cutWorkspace.probableForegroundBrush;
-    if (OperateState != OperateRectangle && !brushChosen) {
+    if (OperateState != OperateRectangle && !cutWorkspace.anyBrushChosen()) {
         showWarningROI();
         return;
     }
@@ -130,10 +128,7 @@ void ViewController::Processing() {
             cutResultSource = cutWorkspace.cutSourceImage;
             std::printf("%d>\n", before);
             std::fflush(stdout);
-            cutWorkspace.backgroundBrush = false;
-            cutWorkspace.foregroundBrush = false;
-            cutWorkspace.probableBackgroundBrush = false;
-            cutWorkspace.probableForegroundBrush = false;
+            cutWorkspace.clearBrushes();
             ran = true;
         }
     } catch (const std::exception& e) {

@@ -106,10 +106,7 @@ void ViewController::viewDidLoad() {
 
     OperateState = OperateForeground;
     iSclickPopView = false;
-    cutWorkspace.backgroundBrush = false;
-    cutWorkspace.foregroundBrush = false;
-    cutWorkspace.probableBackgroundBrush = false;
-    cutWorkspace.probableForegroundBrush = false;
+    cutWorkspace.clearBrushes();
 
     if (auto button = imageOneButton())
         button->setBackButtonBackgroundImage_forState_barMetrics(UIImage::imageNamed("btn_backgrounds.png"),
@@ -301,10 +298,7 @@ void ViewController::addItemViewController_didFinishEnteringItem_buttonTag(
     GlobalData::shareData()->setISCut(true);
     cutWorkspace.backgroundColorModel.release();
     cutWorkspace.foregroundColorModel.release();
-    cutWorkspace.backgroundBrush = false;
-    cutWorkspace.foregroundBrush = false;
-    cutWorkspace.probableBackgroundBrush = false;
-    cutWorkspace.probableForegroundBrush = false;
+    cutWorkspace.clearBrushes();
 }
 
 void ViewController::prepareForSegue_sender(const std::shared_ptr<UIStoryboardSegue>& segue,
