@@ -85,6 +85,10 @@ void UIPopoverListView::show() {
     CGSize size = bounds().size;
     setFrame({{std::floor((w.size.width - size.width) / 2), std::floor((w.size.height - size.height) / 2)}, size});
 
+    // A fade-out that is still running ends here.
+    setAlpha(1);
+    setUserInteractionEnabled(true);
+
     auto dimmer = std::make_shared<PopoverDimmingView>(w);
     std::weak_ptr<UIPopoverListView> weakSelf = self;
     dimmer->addHandler_forControlEvents(
@@ -108,8 +112,9 @@ void UIPopoverListView::dismiss(bool animated) {
     setUserInteractionEnabled(false);
     if (dimmer) dimmer->setUserInteractionEnabled(false);
     auto finish = [self, dimmer](bool) {
-        self->removeFromSuperview();
         if (dimmer) dimmer->removeFromSuperview();
+        if (self->showing_) return; // shown again while fading out: that showing stays
+        self->removeFromSuperview();
         self->setUserInteractionEnabled(true);
         self->setAlpha(1);
     };

@@ -223,6 +223,31 @@ TEST_F(ComponentViews, ATouchOutsideTheRowsClosesThePopoverWithoutASelection) {
     EXPECT_EQ(screen->cancels, 2);
 }
 
+// Shown again while the closing fade still runs: the fade's end must not take the new showing away.
+TEST_F(ComponentViews, APopoverShownAgainDuringItsCloseStaysUp) {
+    auto list = std::make_shared<UIPopoverListView>(CGRectMake(0, 0, 280, 150));
+    list->setDelegate(screen);
+    list->setDatasource(screen);
+    list->setTitle("功能设置");
+    list->show();
+    list->dismiss(true);
+    ui.advance(0.1);
+    list->show();
+    ui.advance(0.5);
+    EXPECT_TRUE(list->isShowing());
+    EXPECT_EQ(list->superview(), host.window());
+    EXPECT_EQ(list->alpha(), 1);
+    EXPECT_TRUE(list->isUserInteractionEnabled());
+    const int before = screen->barTaps;
+    ui.tap("cutImageButton");
+    EXPECT_EQ(screen->barTaps, before) << "the dimmed screen still takes the touch";
+    EXPECT_FALSE(list->isShowing());
+    ui.advance(0.5);
+    EXPECT_FALSE(list->superview());
+    ui.tap("cutImageButton");
+    EXPECT_EQ(screen->barTaps, before + 1) << "no dimmer is left behind";
+}
+
 // ---- Paged intro ----
 
 class Intro : public ComponentViews {
