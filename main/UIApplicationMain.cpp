@@ -7,6 +7,7 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/ScriptRunner.h"
@@ -245,13 +246,18 @@ int runInWindow(const Options& options, const std::shared_ptr<UIApplicationDeleg
         if (!loadScript(*runner, options.script)) return 2;
     }
     const bool launched = host->launch(delegate, storyboard);
+    bool scriptRan = true;
     if (runner) {
         host->setTakesInput(false);  // the script has the finger until it ends
-        if (!runScript(*runner)) return 1;
+        scriptRan = runScript(*runner);
         host->setTakesInput(true);
     }
-    host->run();
-    return launched ? 0 : 1;
+    if (scriptRan) host->run();
+    // The window can close while a Cut's pass is still running; the process must not end under
+    // the worker (the cut workspace and the image library's state go with it), so the pass
+    // finishes and hands its result back first.
+    NSRunLoop::mainRunLoop().runUntilIdle(true);
+    return launched && scriptRan ? 0 : 1;
 }
 
 // ---- Steps of this application's own screens ----

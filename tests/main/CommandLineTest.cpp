@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -158,6 +162,51 @@ TEST_F(CommandLine, LanguageChoosesTheScreensTexts) {
                                     {{"PELLORA_LANG", lang == "en" ? "zh-Hans" : "en"}});
         EXPECT_EQ(run.status, status) << lang << "\n" << run.output;
     }
+}
+
+TEST_F(CommandLine, ClosingTheWindowDuringACutLetsThePassFinishFirst) {
+    // The window on SDL's display-less driver; the script cuts the rocket and waits for the pass.
+    write("cut.script",
+          "advance 0.5\ntap Skip\nadvance 0.5\ntap imageOneButton\nadvance 0.5\ntap sceneButton\n"
+          "advance 0.5\nscene Landmark 1\nadvance 0.5\ntap doneButton\nadvance 0.5\n"
+          "drag 82 179 100 112\ndrag 238 388 164 478\ntap cutImageButton\nwait\n");
+    const std::string log = folder / "window.log";
+    const pid_t child = fork();
+    if (child == 0) {
+        const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1);
+        dup2(out, 2);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("PELLORA_HOME", home.path().c_str(), 1);
+        setenv("PELLORA_LANG", "en", 1);
+        const std::string script = folder / "cut.script";
+        execl(PELLORA_BINARY, PELLORA_BINARY, "--script", script.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(child, 0);
+    auto logText = [&] {
+        std::ifstream in(log);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // Close the window (SIGTERM, as the close button) as soon as the pass has started.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (logText().find("<0... ") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const std::string output = logText();
+    if (output.find("the window cannot be opened") != std::string::npos) GTEST_SKIP() << output;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << output;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the script could not wait to its end\n" << output;
+    EXPECT_NE(output.find("the window was closed"), std::string::npos) << output;
+    // The pass ran to its end before the process went, and nothing failed under it.
+    const size_t started = output.find("<0... ");
+    ASSERT_NE(started, std::string::npos) << output;
+    EXPECT_NE(output.find("0>\n", started), std::string::npos) << output;
+    EXPECT_EQ(output.find("pass failed"), std::string::npos) << output;
 }
 
 TEST_F(CommandLine, TheOldHeadlessRunStillWorks) {
