@@ -16,24 +16,16 @@
 
 cv::Rect ViewController::blendTargetForOverlay(CGSize picture, CGRect backViewFrame, CGRect overlay, int32_t cols,
                                                int32_t rows) {
-    const float bvX = static_cast<float>(backViewFrame.origin.x);
-    const float bvY = static_cast<float>(backViewFrame.origin.y);
-    const float oX = static_cast<float>(overlay.origin.x);
-    const float oY = static_cast<float>(overlay.origin.y);
-    const float sx = static_cast<float>(picture.width) / static_cast<float>(backViewFrame.size.width);
-    const float sy = static_cast<float>(picture.height) / static_cast<float>(backViewFrame.size.height);
+    const float sx = pixelsPerPoint(picture.width, backViewFrame.size.width);
+    const float sy = pixelsPerPoint(picture.height, backViewFrame.size.height);
 
     // Past the left or top edge the piece is placed at that edge with its full size.
-    const int32_t xi = oX > bvX ? truncToInt32(oX - bvX) : 0;
-    const float xs = sx * static_cast<float>(xi);
-    const int32_t yi = oY > bvY ? truncToInt32(oY - bvY) : 0;
-    const float ys = sy * static_cast<float>(yi);
+    const float xs = pixelStartInFrame(sx, overlay.origin.x, backViewFrame.origin.x);
+    const float ys = pixelStartInFrame(sy, overlay.origin.y, backViewFrame.origin.y);
 
     // Past the right or bottom edge it is cut there.
-    float w = sx * static_cast<float>(overlay.size.width);
-    if (xs + w > static_cast<float>(cols)) w = static_cast<float>(cols) - xs;
-    float h = sy * static_cast<float>(overlay.size.height);
-    if (ys + h > static_cast<float>(rows)) h = static_cast<float>(rows) - ys;
+    const float w = pixelExtentWithin(sx, overlay.size.width, xs, cols);
+    const float h = pixelExtentWithin(sy, overlay.size.height, ys, rows);
     return {truncToInt32(xs), truncToInt32(ys), truncToInt32(w), truncToInt32(h)};
 }
 

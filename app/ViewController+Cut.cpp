@@ -27,29 +27,35 @@ int32_t ViewController::truncToInt32(float value) {
     return static_cast<int32_t>(value);
 }
 
+float ViewController::pixelsPerPoint(CGFloat pictureSize, CGFloat frameSize) {
+    return static_cast<float>(pictureSize) / static_cast<float>(frameSize);
+}
+
+float ViewController::pixelStartInFrame(float scale, CGFloat origin, CGFloat frameOrigin) {
+    const float o = static_cast<float>(origin);
+    const float f = static_cast<float>(frameOrigin);
+    return scale * static_cast<float>(o > f ? truncToInt32(o - f) : 0);
+}
+
+float ViewController::pixelExtentWithin(float scale, CGFloat size, float start, int32_t limit) {
+    const float extent = scale * static_cast<float>(size);
+    return start + extent > static_cast<float>(limit) ? static_cast<float>(limit) - start : extent;
+}
+
 cv::Rect ViewController::cutRectForSelection(CGSize picture, CGRect imageViewFrame, CGRect selection, int32_t cols,
                                              int32_t rows) {
-    const float ivX = static_cast<float>(imageViewFrame.origin.x);
-    const float ivY = static_cast<float>(imageViewFrame.origin.y);
-    const float rX = static_cast<float>(selection.origin.x);
-    const float rY = static_cast<float>(selection.origin.y);
-    const float sx = static_cast<float>(picture.width) / static_cast<float>(imageViewFrame.size.width);
-    const float sy = static_cast<float>(picture.height) / static_cast<float>(imageViewFrame.size.height);
+    const float sx = pixelsPerPoint(picture.width, imageViewFrame.size.width);
+    const float sy = pixelsPerPoint(picture.height, imageViewFrame.size.height);
 
     // x keeps its sign here; the clamp below moves a rectangle left of the picture onto it.
-    const float xf = sx * (rX - ivX);
+    const float xf = sx * (static_cast<float>(selection.origin.x) - static_cast<float>(imageViewFrame.origin.x));
     int32_t x = truncToInt32(xf);
     // The point offset is truncated before it is scaled; above the picture means row 0.
-    const int32_t yi = rY > ivY ? truncToInt32(rY - ivY) : 0;
-    const float yf = sy * static_cast<float>(yi);
+    const float yf = pixelStartInFrame(sy, selection.origin.y, imageViewFrame.origin.y);
     int32_t y = truncToInt32(yf);
 
-    float w = sx * static_cast<float>(selection.size.width);
-    if (xf + w > static_cast<float>(cols)) w = static_cast<float>(cols) - xf;
-    int32_t width = truncToInt32(w);
-    float h = sy * static_cast<float>(selection.size.height);
-    if (yf + h > static_cast<float>(rows)) h = static_cast<float>(rows) - yf;
-    int32_t height = truncToInt32(h);
+    int32_t width = truncToInt32(pixelExtentWithin(sx, selection.size.width, xf, cols));
+    int32_t height = truncToInt32(pixelExtentWithin(sy, selection.size.height, yf, rows));
 
     x = std::max(x, 0);
     y = std::max(y, 0);

@@ -15,8 +15,8 @@
 
 CGRect ViewController::pieceFrameForCutRect(CGSize picture, CGRect imageViewFrame, cv::Rect cutRect, int32_t cols,
                                             int32_t rows) {
-    const float sx = static_cast<float>(picture.width) / static_cast<float>(imageViewFrame.size.width);
-    const float sy = static_cast<float>(picture.height) / static_cast<float>(imageViewFrame.size.height);
+    const float sx = pixelsPerPoint(picture.width, imageViewFrame.size.width);
+    const float sy = pixelsPerPoint(picture.height, imageViewFrame.size.height);
     const float x = static_cast<float>(imageViewFrame.origin.x) + static_cast<float>(cutRect.x) / sx;
     const float y = static_cast<float>(imageViewFrame.origin.y) + static_cast<float>(cutRect.y) / sy;
     const float width = static_cast<float>(std::min(cutRect.width, cols - cutRect.x)) / sx;

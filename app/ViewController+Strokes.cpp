@@ -28,8 +28,8 @@ CGPoint ViewController::picturePointForImageViewPoint(CGPoint point) const {
     const std::shared_ptr<UIImage> picture = shown ? shown->image() : nullptr;
     const CGSize size = picture ? picture->size() : CGSizeZero;
     const CGRect frame = shown ? shown->frame() : CGRectZero;
-    const float sx = static_cast<float>(size.width) / static_cast<float>(frame.size.width);
-    const float sy = static_cast<float>(size.height) / static_cast<float>(frame.size.height);
+    const float sx = pixelsPerPoint(size.width, frame.size.width);
+    const float sy = pixelsPerPoint(size.height, frame.size.height);
     return CGPointMake(static_cast<float>(point.x) * sx, static_cast<float>(point.y) * sy);
 }
 

@@ -300,6 +300,13 @@ public:
 
 private:
     static int32_t truncToInt32(float value);  // toward zero; NaN 0, out of range pinned
+    // Pixels per point along one axis of a picture shown in a frame.
+    static float pixelsPerPoint(CGFloat pictureSize, CGFloat frameSize);
+    // The pixel where a rectangle starts inside a frame along one axis: its offset truncated to
+    // whole points, then scaled; a start before the frame's edge is the edge.
+    static float pixelStartInFrame(float scale, CGFloat origin, CGFloat frameOrigin);
+    // A rectangle's extent in pixels along one axis, cut where it would pass limit.
+    static float pixelExtentWithin(float scale, CGFloat size, float start, int32_t limit);
     void cutDidFailOnFirstPass();
     CGPoint picturePointForImageViewPoint(CGPoint point) const;
     void markStrokePoint(CGPoint picturePoint);
