@@ -42,6 +42,15 @@ void ViewController::alertView_clickedButtonAtIndex(const std::shared_ptr<UIAler
         OperateState = OperateForeground;
         if (userResizableViewa) userResizableViewa->setHidden(false);
     }
+    if (OperateState == OperateBlended && !imageResizableView) {
+        // The piece left with the start of a new foreground choice that the user backed out of:
+        // there is nothing to place again. Take the blend back to the background picture and
+        // leave the way to a new foreground open, instead of a Blend that can only refuse.
+        applyButtonSet(ButtonSet::UndoBlendWithoutPiece);
+        cutWorkspace.cutBackgroundImage = TemplateMat().clone();
+        if (backimageView()) backimageView()->setImage(Template_UIImage());
+        OperateState = OperateBackground;
+    }
     if (OperateState == OperateBlended) {
         applyButtonSet(ButtonSet::UndoBlend);
         if (backimageView()) backimageView()->setImage(nullptr);

@@ -54,6 +54,7 @@ constexpr ButtonSetRow buttonSetRow(ButtonSet set) {
     case ButtonSet::UndoEmpty:  return {1, 0, 0, 0, 0, 0, 0, 0, 1};
     case ButtonSet::UndoCut:    return {0, 0, 1, 0, 0, 0, 0, 0, -1};
     case ButtonSet::UndoBlend:  return {0, 1, 0, 0, 0, 0, 0, 0, 0};
+    case ButtonSet::UndoBlendWithoutPiece: return {1, 0, 0, 0, 0, 0, 0, 0, 0};
     }
     return {-1, -1, -1, -1, -1, -1, -1, -1, -1};
 }

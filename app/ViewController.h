@@ -66,6 +66,7 @@ enum class ButtonSet : uint8_t {
     UndoEmpty,   // undo in OperateForeground or OperateRectangle
     UndoCut,     // undo in OperateCut or OperatePiece
     UndoBlend,   // undo in OperateBlended
+    UndoBlendWithoutPiece,  // the same after the piece went (a new foreground was being chosen)
 };
 
 class ViewController : public UIViewController,

@@ -172,4 +172,39 @@ TEST_F(EditorUndoTest, UndoingABlendPutsThePieceBackOverAnEmptyBackground) {
     EXPECT_EQ(cv::norm(pixelsOf(editor().backimageView()->image()), firstResult, cv::NORM_INF), 0);
 }
 
+// Front Pic after a blend takes the hidden piece away before the picture source shows; backing
+// out of it and undoing the blend must not leave the user stuck with a Blend that can only refuse.
+TEST_F(EditorUndoTest, UndoingABlendAfterBackingOutOfFrontPicLeavesTheWayToANewForeground) {
+    cutMovedSelection();
+    ui().tap("doneButton");
+    const cv::Mat background = makeTexturedPicture(cv::Size(640, 480), 5);
+    blendOnto(background);
+    const std::shared_ptr<UIImage> blended = editor().backimageView()->image();
+
+    ui().tap("imageOneButton");
+    ASSERT_TRUE(std::dynamic_pointer_cast<StubPicker>(ui().topViewController()));
+    EXPECT_FALSE(editor().imageResizableView) << "the piece went with the segue";
+    ui().tapBackButton();
+    ASSERT_EQ(ui().topViewController(), session_.editor());
+
+    undo(1);
+
+    EXPECT_EQ(editor().OperateState, OperateBackground);
+    EXPECT_EQ(buttonStates(editor()), (std::vector<int>{1, 0, 0, 0, 0, 0, 0, 0, 0, 1})) << "only Front Pic";
+    const std::shared_ptr<UIImage> shown = editor().backimageView()->image();
+    ASSERT_TRUE(shown) << "the work area is not left empty";
+    EXPECT_EQ(cv::norm(pixelsOf(shown), background, cv::NORM_INF), 0) << "the background without the blend";
+    EXPECT_EQ(cv::norm(cutWorkspace.cutBackgroundImage, background, cv::NORM_INF), 0);
+    EXPECT_FALSE(editor().backimageView()->isHidden());
+    EXPECT_EQ(GlobalData::shareData()->shareImage(), blended) << "the blend stays the picture to share";
+
+    // Front Pic works: the picture source opens, and a picture chosen there starts the road again.
+    ui().tap("imageOneButton");
+    ASSERT_TRUE(std::dynamic_pointer_cast<StubPicker>(ui().topViewController()));
+    EXPECT_TRUE(GlobalData::shareData()->iSBackorFore());
+    editor().addItemViewController_didFinishEnteringItem_buttonTag(nullptr, photo_.image, 0);
+    EXPECT_EQ(editor().OperateState, OperateForeground);
+    EXPECT_EQ(buttonStates(editor()), (std::vector<int>{0, 0, 1, 0, 0, 0, 0, 0, 1, 1})) << "the foreground set";
+}
+
 }  // namespace
