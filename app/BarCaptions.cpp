@@ -3,6 +3,8 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UILabel.h"
 
 bool isForeignMode() { return NSLocalizedString("foregin") == "yes"; }
@@ -15,4 +17,23 @@ std::shared_ptr<UILabel> barCaption(CGRect frame, const std::string& text) {
     label->setFont(UIFont::systemFontOfSize(10));
     label->setTextAlignment(NSTextAlignmentCenter);
     return label;
+}
+
+std::vector<std::shared_ptr<UIBarButtonItem>> barItemsOnPitch(const std::vector<std::shared_ptr<UIBarButtonItem>>& items,
+                                                              CGFloat width, CGFloat pitch) {
+    std::vector<std::shared_ptr<UIBarButtonItem>> laid;
+    for (const auto& item : items) {
+        if (!laid.empty()) {
+            auto space = UIBarButtonItem::itemWithBarButtonSystemItem(UIBarButtonSystemItemFixedSpace);
+            space->setWidth(pitch - width);
+            laid.push_back(space);
+        }
+        item->setWidth(width);
+        laid.push_back(item);
+    }
+    return laid;
+}
+
+void setBarIcon(UIBarButtonItem& item, const std::string& outlet) {
+    item.setImage(UIImage::imageNamed("bar_" + outlet + "@2x.png"));
 }

@@ -1,5 +1,6 @@
 #include "app/EditorScene.h"
 
+#include "app/BarCaptions.h"
 #include "app/ViewController.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/ui/UIBarButtonItem.h"
@@ -12,13 +13,14 @@
 
 namespace {
 
-// Bottom items sit above their captions (52 points apart), top items above theirs (89 apart).
-constexpr CGFloat kBottomItemWidth = 52;
-constexpr CGFloat kTopItemWidth = 89;
+// Items are as wide as their captions and stand on the captions' pitch (52 points apart at the
+// bottom, 89 at the top), so that each icon is centred over its caption.
+constexpr CGFloat kItemWidth = 50;
+constexpr CGFloat kBottomItemPitch = 52;
+constexpr CGFloat kTopItemPitch = 89;
 
-std::shared_ptr<UIBarButtonItem> makeItem(CGFloat width, int32_t tag) {
+std::shared_ptr<UIBarButtonItem> makeItem(int32_t tag) {
     auto item = std::make_shared<UIBarButtonItem>();
-    item->setWidth(width);
     item->setTag(tag);
     return item;
 }
@@ -69,29 +71,30 @@ void buildEditorSceneView(UIViewController& controller, UIView& view) {
     }
 
     // Bottom bar, in the order of its captions.
-    auto imageOne = makeItem(kBottomItemWidth, 0);
-    auto cutImage = makeItem(kBottomItemWidth, 0);
-    auto setting = makeItem(kBottomItemWidth, 0);
-    auto imageTwo = makeItem(kBottomItemWidth, 1);
-    auto blendImage = makeItem(kBottomItemWidth, 0);
-    auto editImage = makeItem(kBottomItemWidth, 0);
+    auto imageOne = makeItem(0);
+    auto cutImage = makeItem(0);
+    auto setting = makeItem(0);
+    auto imageTwo = makeItem(1);
+    auto blendImage = makeItem(0);
+    auto editImage = makeItem(0);
     imageOne->setSegue(self, kEditorForegroundSegue);
     cutImage->setTarget_action(editor, &ViewController::graphcut);
     setting->setTarget_action(editor, &ViewController::PopView);
     imageTwo->setSegue(self, kEditorBackgroundSegue);
     blendImage->setTarget_action(editor, &ViewController::blend);
-    toolbar->setItems({imageOne, cutImage, setting, imageTwo, blendImage, editImage});
+    toolbar->setItems(barItemsOnPitch({imageOne, cutImage, setting, imageTwo, blendImage, editImage}, kItemWidth,
+                                      kBottomItemPitch));
 
     // Top bar.
-    auto done = makeItem(kTopItemWidth, 0);
-    auto restore = makeItem(kTopItemWidth, 0);
-    auto help = makeItem(kTopItemWidth, 0);
-    auto share = makeItem(kTopItemWidth, 0);
+    auto done = makeItem(0);
+    auto restore = makeItem(0);
+    auto help = makeItem(0);
+    auto share = makeItem(0);
     done->setTarget_action(editor, &ViewController::Done);
     restore->setTarget_action(editor, &ViewController::restore);
     setSegueIfAvailable(*help, self, kEditorHelpSegue, "Help: the tutorial is not available in this build");
     setSegueIfAvailable(*share, self, kEditorShareSegue, "Share: the share screen is not available in this build");
-    topbar->setItems({done, restore, help, share});
+    topbar->setItems(barItemsOnPitch({done, restore, help, share}, kItemWidth, kTopItemPitch));
 
     editor->setImageOneButton(imageOne);
     editor->setCutImageButton(cutImage);
@@ -108,7 +111,10 @@ void buildEditorSceneView(UIViewController& controller, UIView& view) {
         {"imageTwoButton", imageTwo}, {"blendImageButton", blendImage}, {"EditImageButton", editImage},
         {"doneButton", done},         {"restoreButton", restore},   {"helpButton", help},
         {"shareButton", share}};
-    for (const auto& [name, item] : outlets) editor->registerOutlet(name, item);
+    for (const auto& [name, item] : outlets) {
+        editor->registerOutlet(name, item);
+        setBarIcon(*item, name);
+    }
 }
 
 void addEditorScene(UIStoryboard& board, const std::string& identifier) {

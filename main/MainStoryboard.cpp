@@ -16,29 +16,11 @@ namespace {
 
 constexpr CGFloat kBarHeight = 44;
 
-using Items = std::vector<std::shared_ptr<UIBarButtonItem>>;
-
-std::shared_ptr<UIBarButtonItem> fixedSpace(CGFloat width) {
-    auto space = UIBarButtonItem::itemWithBarButtonSystemItem(UIBarButtonSystemItemFixedSpace);
-    space->setWidth(width);
-    return space;
-}
-
 // An item of the given width; its caption is a label the screen lays under it.
 std::shared_ptr<UIBarButtonItem> barItem(CGFloat width) {
     auto item = std::make_shared<UIBarButtonItem>();
     item->setWidth(width);
     return item;
-}
-
-// Items of equal width on a fixed pitch from the left edge, so each stands over its caption.
-Items onPitch(const Items& buttons, CGFloat width, CGFloat pitch) {
-    Items items;
-    for (size_t i = 0; i < buttons.size(); ++i) {
-        if (i > 0) items.push_back(fixedSpace(pitch - width));
-        items.push_back(buttons[i]);
-    }
-    return items;
 }
 
 template <class T>
@@ -61,7 +43,7 @@ void buildPicker(UIViewController& controller, UIView& view) {
     scene->setSegue(self, "list");
 
     auto toolbar = std::make_shared<UIToolbar>(CGRectMake(0, H - kBarHeight, 320, kBarHeight));
-    toolbar->setItems(onPitch({camera, album, scene}, 50, 130));
+    toolbar->setItems(barItemsOnPitch({camera, album, scene}, 50, 130));
     view.addSubview(toolbar);
 
     // The bar lies over the screen's own caption of this button, so the button says it itself.
@@ -79,6 +61,9 @@ void buildPicker(UIViewController& controller, UIView& view) {
     picker.registerOutlet("cameraButton", camera);
     picker.registerOutlet("albumButton", album);
     picker.registerOutlet("sceneButton", scene);
+    setBarIcon(*camera, "cameraButton");
+    setBarIcon(*album, "albumButton");
+    setBarIcon(*scene, "sceneButton");
     picker.registerOutlet("doneButton", done);
 }
 

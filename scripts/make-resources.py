@@ -720,6 +720,132 @@ def speech_bubble(d, box, fill, tail_left=True):
 
 
 # ---------------------------------------------------------------------------
+# Bar icons: one picture per bar item of the editor and the picture-source screen, named after
+# the item's outlet. Caption blue line glyphs with a light fill, in the bars' light style; the
+# glyph fills the upper 24 of the icon's 32 points, so that, centred in a 44-point bar, it stands
+# clear of the caption the screen lays under it. The toolkit fades an icon while its item is off.
+
+BAR_ICON_SIZE = (30, 32)  # points; drawn at scale 2
+BAR_ICON_FILL = (214, 228, 252)
+
+
+def bar_icon(draw_glyph):
+    """A bar icon (@2x, RGBA): draw_glyph(d, p, line) draws on a 24 x 24-point grid, where p maps
+    grid points to canvas pixels and line is the stroke width in canvas pixels."""
+    w, h = BAR_ICON_SIZE
+    big = Image.new("RGBA", (w * 2 * SS, h * 2 * SS), (0, 0, 0, 0))
+    d = ImageDraw.Draw(big)
+    k = 2 * SS
+
+    def p(*xy):
+        pts = [((x + (w - 24) / 2) * k, y * k) for x, y in zip(xy[0::2], xy[1::2])]
+        return pts[0] if len(pts) == 1 else pts
+
+    draw_glyph(d, p, round(1.8 * k))
+    return big.resize((w * 2, h * 2), Image.LANCZOS)
+
+
+def bar_icon_glyphs():
+    blue, fill = CAPTION_BLUE, BAR_ICON_FILL
+
+    def box(d, p, line, x0, y0, x1, y1, r=2.5, filled=True):
+        (a, b), (c, e) = p(x0, y0, x1, y1)
+        d.rounded_rectangle([a, b, c, e], radius=r * 2 * SS, fill=fill if filled else None,
+                            outline=blue, width=line)
+
+    def circle(d, p, line, cx, cy, r, filled=True, solid=False):
+        (a, b), (c, e) = p(cx - r, cy - r, cx + r, cy + r)
+        d.ellipse([a, b, c, e], fill=blue if solid else (fill if filled else None), outline=blue, width=line)
+
+    def polyline(d, p, line, *xy):
+        pts = p(*xy)
+        d.line(pts, fill=blue, width=line, joint="curve")
+        for x, y in (pts[0], pts[-1]):  # round ends
+            d.ellipse([x - line / 2, y - line / 2, x + line / 2, y + line / 2], fill=blue)
+
+    def front(d, p, line):  # a picture with a figure in front
+        box(d, p, line, 2, 3, 22, 21)
+        circle(d, p, line, 12, 9.5, 3, solid=True)
+        d.pieslice([*p(5.5, 14), *p(18.5, 27)], 180, 360, fill=blue)
+
+    def back(d, p, line):  # a landscape picture
+        box(d, p, line, 2, 3, 22, 21)
+        d.polygon(p(4, 19.5, 10, 11, 14, 16, 16.5, 13, 20, 19.5), fill=blue)
+        circle(d, p, line, 17, 7.5, 2, solid=True)
+
+    def cut(d, p, line):  # scissors
+        circle(d, p, line, 6.5, 17.5, 3.5)
+        circle(d, p, line, 17.5, 17.5, 3.5)
+        polyline(d, p, line, 8.5, 14.5, 18, 2.5)
+        polyline(d, p, line, 15.5, 14.5, 6, 2.5)
+
+    def brush(d, p, line):  # a brush for the strokes
+        d.line(p(20.5, 3.5, 11, 13), fill=blue, width=round(line * 1.6))
+        d.polygon(p(9, 11.5, 12.5, 15, 9, 19.5, 3, 21, 4.5, 15.5), fill=blue)
+
+    def blend(d, p, line):  # two pictures merging
+        circle(d, p, line, 9, 12, 7)
+        (a, b), (c, e) = p(8, 5, 22, 19)
+        d.ellipse([a, b, c, e], outline=blue, width=line)
+
+    def edit(d, p, line):  # sliders
+        for y, x in ((6, 15.5), (12, 7.5), (18, 13)):
+            polyline(d, p, line, 3, y, 21, y)
+            circle(d, p, line, x, y, 2.6, filled=True)
+
+    def done(d, p, line):  # a tick
+        d.line(p(4, 12.5, 9.5, 18, 20.5, 5.5), fill=blue, width=round(line * 1.3), joint="curve")
+
+    def undo(d, p, line):  # an arrow turning back
+        (a, b), (c, e) = p(5, 5, 21, 21)
+        d.arc([a, b, c, e], 200, 90, fill=blue, width=line)
+        d.polygon(p(2.5, 6, 9, 6.5, 5, 12.5), fill=blue)
+
+    def help_(d, p, line):  # a question mark in a circle
+        circle(d, p, line, 12, 12, 9.5)
+        (a, b), (c, e) = p(8.5, 6, 15.5, 13)
+        d.arc([a, b, c, e], 180, 90, fill=blue, width=line)
+        polyline(d, p, line, 12, 13, 12, 14.5)
+        circle(d, p, line, 12, 17.5, 1.1, solid=True)
+
+    def share(d, p, line):  # an arrow out of a tray
+        d.line(p(7, 10, 4, 10, 4, 21, 20, 21, 20, 10, 17, 10), fill=blue, width=line, joint="curve")
+        polyline(d, p, line, 12, 15, 12, 3)
+        d.polygon(p(7.5, 7, 12, 2, 16.5, 7), fill=blue)
+
+    def camera(d, p, line):
+        box(d, p, line, 2, 7, 22, 20)
+        d.polygon(p(8, 7, 9.5, 4, 14.5, 4, 16, 7), fill=blue)
+        circle(d, p, line, 12, 13.5, 3.8, filled=False)
+
+    def album(d, p, line):  # a stack of photos
+        box(d, p, line, 6, 2.5, 22, 16, filled=False)
+        box(d, p, line, 2, 7, 18, 21)
+        d.polygon(p(4, 19.5, 8.5, 13, 11.5, 17, 13, 15, 16, 19.5), fill=blue)
+
+    def scene(d, p, line):  # a grid of pictures
+        for x, y in ((2, 2), (13, 2), (2, 13), (13, 13)):
+            box(d, p, line, x, y, x + 9, y + 9, r=1.5)
+
+    return {
+        "imageOneButton": front, "cutImageButton": cut, "settingButton": brush,
+        "imageTwoButton": back, "blendImageButton": blend, "EditImageButton": edit,
+        "doneButton": done, "restoreButton": undo, "helpButton": help_, "shareButton": share,
+        "cameraButton": camera, "albumButton": album, "sceneButton": scene,
+    }
+
+
+def make_bar_icons(out_dir):
+    """Writes bar_<outlet>@2x.png for each bar item; returns the names."""
+    names = []
+    for outlet, glyph in bar_icon_glyphs().items():
+        name = f"bar_{outlet}@2x.png"
+        bar_icon(glyph).save(os.path.join(out_dir, name), "PNG", optimize=True)
+        names.append(name)
+    return names
+
+
+# ---------------------------------------------------------------------------
 # Pictures the screens name
 
 def make_ui(out_dir):
@@ -1225,6 +1351,7 @@ def main():
     os.makedirs(args.out, exist_ok=True)
     scenes = make_scenes(args.out)
     ui_names = make_ui(args.out)
+    ui_names += make_bar_icons(args.out)
     intro_names = make_intro(args.out)
     write_licenses(args.out, scenes, ui_names, intro_names)
     total = sum(os.path.getsize(os.path.join(args.out, f)) for f in os.listdir(args.out)

@@ -279,7 +279,7 @@ void UIImage::drawInRect_blendMode_alpha(CGRect rect, int32_t blendMode, CGFloat
     cairo_matrix_multiply(&m, &upright, &toRect);
     CGContextSaveGState(c);
     CGContextSetBlendMode(c, static_cast<CGBlendMode>(blendMode));
-    CGContextSetAlpha(c, alpha);
+    CGContextSetAlpha(c, c->gs.alpha * alpha);  // on top of the context's own (a faded control's)
     c->drawImage(image_, m);
     CGContextRestoreGState(c);
 }

@@ -31,6 +31,15 @@ const std::vector<std::string> kEnglish = {"  Front Pic", "Cut out", " Inpaintin
 const std::vector<std::string> kChinese = {"  前景图", "  抠图", "      修复", "      背景图", "  融合",
                                            "  编辑",   "确定",   "上一步",     "   帮助",      "  分享"};
 
+// The bar items in the order of their captions.
+using ItemOf = std::shared_ptr<UIBarButtonItem> (*)(ViewController&);
+const ItemOf kItems[] = {
+    [](ViewController& e) { return e.imageOneButton(); },   [](ViewController& e) { return e.cutImageButton(); },
+    [](ViewController& e) { return e.settingButton(); },    [](ViewController& e) { return e.imageTwoButton(); },
+    [](ViewController& e) { return e.blendImageButton(); }, [](ViewController& e) { return e.EditImageButton(); },
+    [](ViewController& e) { return e.doneButton(); },       [](ViewController& e) { return e.restoreButton(); },
+    [](ViewController& e) { return e.helpButton(); },       [](ViewController& e) { return e.shareButton(); }};
+
 class EditorLayout : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(EditorLayout, FramesAndCaptions) {
@@ -48,6 +57,7 @@ TEST_P(EditorLayout, FramesAndCaptions) {
 
     auto labels = session.captions();
     ASSERT_EQ(labels.size(), 10u);
+    session.editor()->view()->layoutIfNeeded();  // the bars place their items
     for (size_t i = 0; i < labels.size(); ++i) {
         SCOPED_TRACE(i);
         const auto& label = *labels[i];
@@ -63,6 +73,11 @@ TEST_P(EditorLayout, FramesAndCaptions) {
         EXPECT_DOUBLE_EQ(color->alpha(), 1);
         ASSERT_TRUE(label.backgroundColor());
         EXPECT_EQ(label.backgroundColor()->alpha(), 0);
+        // The bar item above shows its icon centred over the caption.
+        const std::shared_ptr<UIBarButtonItem> item = kItems[i](*session.editor());
+        ASSERT_TRUE(item && item->image() && item->itemView());
+        const CGRect f = item->itemView()->convertRect_toView(item->itemView()->bounds(), session.editor()->view());
+        EXPECT_EQ(CGRectGetMidX(f), CGRectGetMidX(label.frame()));
     }
 }
 

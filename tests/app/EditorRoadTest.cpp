@@ -335,4 +335,40 @@ TEST_F(EditorRoadTest, ScreenshotsOfCutPieceAndBlend) {
     maybeScreenshot(ui(), "road-3-blend.png");
 }
 
+// After a blend a person sees which bar items work: the icons of the disabled ones are faded.
+TEST_F(EditorRoadTest, AfterABlendTheDisabledItemsShowFaded) {
+    roadToPlacedPiece();
+    ui().tap("blendImageButton");
+    ASSERT_EQ(editor().OperateState, OperateBlended);
+    maybeScreenshot(ui(), "road-blended-bars.png");
+
+    const cv::Mat screen = pixelsOf(ui().snapshot());
+    const std::vector<std::pair<std::string, bool>> items = {
+        {"imageOneButton", true},  {"cutImageButton", false}, {"settingButton", false}, {"imageTwoButton", false},
+        {"blendImageButton", false}, {"EditImageButton", true}, {"doneButton", false},   {"restoreButton", true},
+        {"helpButton", true},      {"shareButton", true}};
+    for (const auto& [name, enabled] : items) {
+        SCOPED_TRACE(name);
+        const auto item = ui().findBarButton(name);
+        ASSERT_TRUE(item && item->image()) << "every item has an icon";
+        ASSERT_EQ(item->isEnabled(), enabled);
+        // The bluest pixel above the caption: caption blue when the item works, pale when not.
+        const auto view = item->itemView();
+        const CGRect f = view->convertRect_toView(view->bounds(), nullptr);
+        const double scale = screen.cols / 320.0;
+        const cv::Rect area(int(f.origin.x * scale), int(f.origin.y * scale), int(f.size.width * scale),
+                            int((f.size.height - 12) * scale));
+        int leastRed = 255;
+        for (int y = area.y; y < area.y + area.height && y < screen.rows; ++y)
+            for (int x = area.x; x < area.x + area.width && x < screen.cols; ++x) {
+                const cv::Vec3b p = screen.at<cv::Vec3b>(y, x);
+                if (p[2] > 200 && p[0] < p[2]) leastRed = std::min<int>(leastRed, p[0]);
+            }
+        if (enabled)
+            EXPECT_LT(leastRed, 60) << "drawn in full";
+        else
+            EXPECT_GT(leastRed, 120) << "drawn faded";
+    }
+}
+
 }  // namespace

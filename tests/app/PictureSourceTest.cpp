@@ -168,6 +168,14 @@ TEST_P(PictureSourceCaptions, InEitherLanguage) {
     EXPECT_EQ(texts, GetParam().captions);
     EXPECT_EQ(frames, (std::vector<CGRect>{CGRectMake(5, 470, 40, 10), CGRectMake(135, 470, 40, 10),
                                            CGRectMake(265, 470, 40, 10), CGRectMake(260, 35, 40, 10)}));
+    // Each toolbar item shows an icon, centred over its caption.
+    const char* items[] = {"cameraButton", "albumButton", "sceneButton"};
+    for (size_t i = 0; i < 3; ++i) {
+        const auto item = ui().findBarButton(items[i]);
+        ASSERT_TRUE(item && item->image() && item->itemView()) << items[i];
+        const CGRect f = item->itemView()->convertRect_toView(item->itemView()->bounds(), screen->view());
+        EXPECT_EQ(CGRectGetMidX(f), CGRectGetMidX(frames[i])) << items[i];
+    }
     EXPECT_EQ(std::dynamic_pointer_cast<UILabel>(screen->navigationItem()->titleView())->text(), GetParam().title);
     EXPECT_EQ(screen->photoImageView()->frame(), CGRectMake(0, 44, 320, 392));
     // The navigation bar covers the confirm caption; the button carries the same words.

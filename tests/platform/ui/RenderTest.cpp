@@ -4,6 +4,7 @@
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/UIKit.h"
@@ -219,6 +220,41 @@ TEST(Render, SampleScreenShowsCaptionsInBothScriptsWhereTheLabelsAre) {
     if (const char* dir = std::getenv("PELLORA_SCREENSHOT_DIR")) {
         EXPECT_TRUE(host.driver().screenshot((std::filesystem::path(dir) / "sample-screen.png").string()));
     }
+}
+
+// A bar item with a picture shows whether it works: faded while disabled, as a person expects.
+TEST(Render, BarItemPicturesFadeWhileTheirItemIsDisabled) {
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(20, 20), true, 2);
+    CGContextRef c = UIGraphicsGetCurrentContext();
+    CGContextSetRGBFillColor(c, 1, 0, 0, 1);
+    CGContextFillRect(c, CGRectMake(0, 0, 20, 20));
+    auto red = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    ASSERT_TRUE(red);
+
+    HeadlessHost host;
+    auto screen = std::make_shared<UIViewController>();
+    host.launchWithRootViewController(screen);
+    screen->view()->setBackgroundColor(UIColor::whiteColor());
+    auto toolbar = std::make_shared<UIToolbar>(CGRectMake(0, 100, 320, 44));
+    auto on = UIBarButtonItem::itemWithImage(red);
+    auto off = UIBarButtonItem::itemWithImage(red);
+    on->setWidth(100);
+    off->setWidth(100);
+    off->setEnabled(false);
+    toolbar->setItems({on, off});
+    screen->view()->addSubview(toolbar);
+
+    auto shot = host.driver().snapshot();
+    ASSERT_TRUE(shot);
+    expectColor(shot, {50, 122}, {255, 0, 0}, "the enabled item's picture");
+    const Rgb bar = colorAt(shot, 150, 104);  // the bar beside the picture
+    const Rgb faded = colorAt(shot, 150, 122);
+    EXPECT_NEAR(faded.r, 0.35 * 255 + 0.65 * bar.r, 6) << "the disabled item's picture, at 35 %";
+    EXPECT_NEAR(faded.g, 0.65 * bar.g, 6);
+
+    off->setEnabled(true);
+    expectColor(host.driver().snapshot(), {150, 122}, {255, 0, 0}, "enabled again, drawn in full");
 }
 
 } // namespace
