@@ -183,6 +183,6 @@ void ImageListViewController::thumbnailTapped(const std::shared_ptr<UIScrollView
     indeximage_ = tapped->tag();
     // Keep this screen alive through the report and the pop that takes it off the stack.
     auto self = std::static_pointer_cast<ImageListViewController>(shared_from_this());
-    if (delegate_) delegate_->addindexViewController_index_selectIndex(self, tapped->tag(), selectstyle_);
+    if (auto receiver = delegate()) receiver->addindexViewController_index_selectIndex(self, tapped->tag(), selectstyle_);
     if (auto navigation = navigationController()) navigation->popViewControllerAnimated(true);
 }

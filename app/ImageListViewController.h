@@ -28,9 +28,9 @@ public:
     static int32_t thumbnailCount(int32_t category);
     static std::string thumbnailName(int32_t category, int32_t index);
 
-    // ---- Properties (all held strongly) ----
-    const std::shared_ptr<ImageListViewControllerDelegate>& delegate() const { return delegate_; }
-    void setDelegate(std::shared_ptr<ImageListViewControllerDelegate> v) { delegate_ = std::move(v); }
+    // ---- Properties (held strongly, but the delegate weakly, as every screen's delegate) ----
+    std::shared_ptr<ImageListViewControllerDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(const std::shared_ptr<ImageListViewControllerDelegate>& v) { delegate_ = v; }
     const std::shared_ptr<UIScrollView>& listScrollView() const { return listScrollView_; }
     void setListScrollView(std::shared_ptr<UIScrollView> v) { listScrollView_ = std::move(v); }
     const std::shared_ptr<UIScrollView>& AnimalScrollView() const { return AnimalScrollView_; }
@@ -65,7 +65,7 @@ private:
     void fillGrid(const std::shared_ptr<UIScrollView>& grid, int32_t category);
     void thumbnailTapped(const std::shared_ptr<UIScrollView>& grid, const std::shared_ptr<NSObject>& sender);
 
-    std::shared_ptr<ImageListViewControllerDelegate> delegate_;
+    std::weak_ptr<ImageListViewControllerDelegate> delegate_;
     std::shared_ptr<UIScrollView> listScrollView_;
     std::shared_ptr<UIScrollView> AnimalScrollView_;
     std::shared_ptr<UIScrollView> humorScrollView_;

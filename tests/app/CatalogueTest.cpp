@@ -184,6 +184,16 @@ TEST_F(CatalogueTest, WithoutADelegateATapStillPops) {
     EXPECT_EQ(list->indeximage(), 1);
 }
 
+TEST_F(CatalogueTest, HoldsItsDelegateWeaklyAndPopsWhenItIsGone) {
+    std::weak_ptr<RecordingReceiver> gone = receiver;
+    receiver.reset();
+    EXPECT_TRUE(gone.expired()) << "the catalogue does not keep the screen it reports to";
+    EXPECT_FALSE(list->delegate());
+    host->driver().tapView(buttons(list->listScrollView())[1]);
+    host->driver().advance(1);
+    EXPECT_EQ(navigation->topViewController(), below);
+}
+
 TEST_F(CatalogueTest, BackButtonReportsNothing) {
     // A tap where the back button shows: the wide segmented control must leave it uncovered.
     host->driver().tapBackButton();
