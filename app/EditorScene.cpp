@@ -1,6 +1,7 @@
 #include "app/EditorScene.h"
 
 #include "app/BarCaptions.h"
+#include "app/Layout.h"
 #include "app/ViewController.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/ui/UIBarButtonItem.h"
@@ -50,8 +51,8 @@ void buildEditorSceneView(UIViewController& controller, UIView& view) {
     auto self = std::static_pointer_cast<UIViewController>(controller.shared_from_this());
     const CGFloat H = UIScreen::mainScreen()->bounds().size.height;
 
-    auto topbar = std::make_shared<UIToolbar>(CGRectMake(0, 0, 320, 44));
-    auto toolbar = std::make_shared<UIToolbar>(CGRectMake(0, H - 44, 320, 44));
+    auto topbar = std::make_shared<UIToolbar>(CGRectMake(0, 0, kScreenWidth, kBarHeight));
+    auto toolbar = std::make_shared<UIToolbar>(CGRectMake(0, H - kBarHeight, kScreenWidth, kBarHeight));
     view.addSubview(topbar);
     view.addSubview(toolbar);
     editor->setTopbar(topbar);
@@ -62,8 +63,8 @@ void buildEditorSceneView(UIViewController& controller, UIView& view) {
     // On a pad the editor makes no image views of its own; the scene gives them the phone's
     // frames so that a pad shows the same screen.
     if (UI_USER_INTERFACE_IDIOM() == UIUserInterfaceIdiomPad) {
-        auto backimageView = std::make_shared<UIImageView>(CGRectMake(0, 44, 320, H - 88));
-        auto imageView = std::make_shared<UIImageView>(CGRectMake(0, 44, 320, H - 88));
+        auto backimageView = std::make_shared<UIImageView>(workAreaFrame(H));
+        auto imageView = std::make_shared<UIImageView>(workAreaFrame(H));
         view.addSubview(backimageView);
         view.addSubview(imageView);
         editor->setBackimageView(backimageView);

@@ -1,5 +1,6 @@
 #include "app/ImageListViewController.h"
 
+#include "app/Layout.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIImage.h"
@@ -79,18 +80,18 @@ void ImageListViewController::viewDidLoad() {
     navigationItem()->setTitleView(segments);
     registerOutlet("segmentedControl", segments);
 
-    listScrollView_ = std::make_shared<UIScrollView>(CGRectMake(0, 44, 320, H));
+    listScrollView_ = std::make_shared<UIScrollView>(CGRectMake(0, kBarHeight, kScreenWidth, H));
     root->setBackgroundColor(UIColor::colorWithPatternImage(UIImage::imageNamed("bg_home@2x.jpg")));
     fillGrid(listScrollView_, 0);
     root->addSubview(listScrollView_);
 
-    AnimalScrollView_ = std::make_shared<UIScrollView>(CGRectMake(0, 44, 320, H));
+    AnimalScrollView_ = std::make_shared<UIScrollView>(CGRectMake(0, kBarHeight, kScreenWidth, H));
     fillGrid(AnimalScrollView_, 1);
     root->addSubview(AnimalScrollView_);
-    humorScrollView_ = std::make_shared<UIScrollView>(CGRectMake(0, 44, 320, H));
+    humorScrollView_ = std::make_shared<UIScrollView>(CGRectMake(0, kBarHeight, kScreenWidth, H));
     fillGrid(humorScrollView_, 2);
     root->addSubview(humorScrollView_);
-    occasionScrollView_ = std::make_shared<UIScrollView>(CGRectMake(0, 44, 320, H));
+    occasionScrollView_ = std::make_shared<UIScrollView>(CGRectMake(0, kBarHeight, kScreenWidth, H));
     fillGrid(occasionScrollView_, 3);
     root->addSubview(occasionScrollView_);
 

@@ -31,7 +31,7 @@ void ImagePickerViewController::viewDidLoad() {
     const CGFloat H = screenHeight();
     auto root = view();
 
-    photoImageView_ = std::make_shared<UIImageView>(CGRectMake(0, 44, 320, H - 88));
+    photoImageView_ = std::make_shared<UIImageView>(workAreaFrame(H));
     root->addSubview(photoImageView_);
 
     root->setBackgroundColor(UIColor::colorWithPatternImage(UIImage::imageNamed("bg_home@2x.jpg")));
@@ -41,7 +41,7 @@ void ImagePickerViewController::viewDidLoad() {
     }
 
     GlobalData::shareData()->setISEnterShare(false);
-    auto title = std::make_shared<UILabel>(CGRectMake(110, 0, 100, 44));
+    auto title = std::make_shared<UILabel>(CGRectMake(110, 0, 100, kBarHeight));
     title->setTextColor(UIColor::colorWithRed_green_blue_alpha(0, 0, 1, 1));
     title->setTextAlignment(NSTextAlignmentCenter);
     title->setFont(UIFont::boldSystemFontOfSize(20));

@@ -52,13 +52,13 @@ void ViewController::drawStrokeDot() {
     const std::shared_ptr<UIImageView> dots = drawView();
     if (!dots) return;
     const CGFloat H = UIScreen::mainScreen()->bounds().size.height;
-    UIGraphicsBeginImageContextWithOptions(CGSizeMake(320, H), false, 1);
-    if (const std::shared_ptr<UIImage>& earlier = dots->image()) earlier->drawInRect(CGRectMake(0, 0, 320, H));
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(kScreenWidth, H), false, 1);
+    if (const std::shared_ptr<UIImage>& earlier = dots->image()) earlier->drawInRect(CGRectMake(0, 0, kScreenWidth, H));
     CGContextRef context = UIGraphicsGetCurrentContext();
     // The components are 0 or 255; the drawing clamps them, so the dot is pure blue or red.
     CGContextSetRGBFillColor(context, red, green, blude, 1);
-    // drawView starts 44 points down the editor's view.
-    CGContextFillEllipseInRect(context, CGRectMake(drawPoint.x - 2, drawPoint.y - 2 - 44, 4, 4));
+    // drawView starts a bar's height down the editor's view.
+    CGContextFillEllipseInRect(context, CGRectMake(drawPoint.x - 2, drawPoint.y - 2 - kBarHeight, 4, 4));
     dots->setImage(UIGraphicsGetImageFromCurrentImageContext());
     UIGraphicsEndImageContext();
 }

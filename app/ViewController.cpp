@@ -81,12 +81,12 @@ void ViewController::viewDidLoad() {
 
     // On a pad the storyboard supplies both image views.
     if (UI_USER_INTERFACE_IDIOM() != UIUserInterfaceIdiomPad) {
-        setImageView(std::make_shared<UIImageView>(CGRectMake(0, 44, 320, H - 88)));
-        setBackimageView(std::make_shared<UIImageView>(CGRectMake(0, 44, 320, H - 88)));
+        setImageView(std::make_shared<UIImageView>(workAreaFrame(H)));
+        setBackimageView(std::make_shared<UIImageView>(workAreaFrame(H)));
         root->addSubview(backimageView());
         root->addSubview(imageView());
     }
-    setDrawView(std::make_shared<UIImageView>(CGRectMake(0, 44, 320, H)));
+    setDrawView(std::make_shared<UIImageView>(CGRectMake(0, kBarHeight, kScreenWidth, H)));
     root->addSubview(drawView());
     if (imageView()) imageView()->setAutoresizingMask(UIViewAutoresizingNone);
 

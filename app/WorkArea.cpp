@@ -12,12 +12,13 @@ CGRect fitPictureInWorkArea(const std::shared_ptr<UIImage>& image) {
     const float w = static_cast<float>(size.width);
     const float h = static_cast<float>(size.height);
     const float top = static_cast<float>(ADOPT_BOTTOM_HEIGHT);
+    const float W = static_cast<float>(kScreenWidth);
 
-    if (w <= 320.0f && h <= A) return CGRectMake((320.0f - w) * 0.5f, top + (A - h) * 0.5f, w, h);
-    if (w / h <= 320.0f / A) {
+    if (w <= W && h <= A) return CGRectMake((W - w) * 0.5f, top + (A - h) * 0.5f, w, h);
+    if (w / h <= W / A) {
         const float l = (w / h) * A;  // the height fills the area
-        return CGRectMake((320.0f - l) * 0.5f, top, l, A);
+        return CGRectMake((W - l) * 0.5f, top, l, A);
     }
-    const float m = (h / w) * 320.0f;  // the width fills the area
-    return CGRectMake(0, top + (A - m) * 0.5f, 320.0f, m);
+    const float m = (h / w) * W;  // the width fills the area
+    return CGRectMake(0, top + (A - m) * 0.5f, W, m);
 }

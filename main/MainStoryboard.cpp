@@ -4,6 +4,7 @@
 #include "app/EditorScene.h"
 #include "app/ImageListViewController.h"
 #include "app/ImagePickerViewController.h"
+#include "app/Layout.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIScreen.h"
@@ -13,8 +14,6 @@
 #include <vector>
 
 namespace {
-
-constexpr CGFloat kBarHeight = 44;
 
 // An item of the given width; its caption is a label the screen lays under it.
 std::shared_ptr<UIBarButtonItem> barItem(CGFloat width) {
@@ -42,7 +41,7 @@ void buildPicker(UIViewController& controller, UIView& view) {
     auto scene = barItem(50);
     scene->setSegue(self, "list");
 
-    auto toolbar = std::make_shared<UIToolbar>(CGRectMake(0, H - kBarHeight, 320, kBarHeight));
+    auto toolbar = std::make_shared<UIToolbar>(CGRectMake(0, H - kBarHeight, kScreenWidth, kBarHeight));
     toolbar->setItems(barItemsOnPitch({camera, album, scene}, 50, 130));
     view.addSubview(toolbar);
 
