@@ -25,8 +25,7 @@ run_suite() {
   shift 3
   local began=$SECONDS
   echo "=== $name build ==="
-  cmake -S . -B "build/$name" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-    -DPELLORA_BUILD_BENCH=OFF "$@" >/dev/null
+  cmake -S . -B "build/$name" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "$@" >/dev/null
   cmake --build "build/$name" -j "$jobs" --target "$target"
   local built=$SECONDS
   echo "=== $name tests ==="
@@ -38,13 +37,13 @@ run_suite() {
 run_suite release tests_all ""
 # The shuffled whole-program runs check the order of the cases, which the release suite did.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_suite asan tests_all "-LE shuffled" -DPELLORA_SANITIZE=address,undefined
+  run_suite asan tests_all "-LE shuffled" -DPELLORA_SANITIZE=address,undefined -DPELLORA_BUILD_BENCH=OFF
 # The test programs switch the image library's uninstrumented thread pool off under TSan
 # (tests/tools/ThreadSanitizerSetup.cpp), so that only our hand-offs are checked.
 TSAN_OPTIONS=halt_on_error=1 \
-  run_suite tsan tests_threads "-L threads" -DPELLORA_SANITIZE=thread
+  run_suite tsan tests_threads "-L threads" -DPELLORA_SANITIZE=thread -DPELLORA_BUILD_BENCH=OFF
 if [ -f tests/fuzz/CMakeLists.txt ]; then
-  run_suite fuzz tests_fuzz "-L fuzz" -DPELLORA_BUILD_FUZZ=ON \
+  run_suite fuzz tests_fuzz "-L fuzz" -DPELLORA_BUILD_FUZZ=ON -DPELLORA_BUILD_BENCH=OFF \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 fi
 echo "=== all suites passed ==="
