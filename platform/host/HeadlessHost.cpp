@@ -26,14 +26,13 @@ HeadlessHost::~HeadlessHost() {
     window_->cancelAllTouches();
     for (auto& alert : window_->alerts()) alert->removeFromSuperview();
     window_->setRootViewController(nullptr);
-    auto app = UIApplication::sharedApplication();
-    if (auto delegate = app->delegate()) delegate->setWindow(nullptr);
-    app->reset();
+    if (auto delegate = UIApplication::sharedApplication()->delegate()) delegate->setWindow(nullptr);
     storyboard_.reset();
     // Timers and tasks left behind hold views of this run; they must not fire in the next.
     NSRunLoop::mainRunLoop().reset();
     UIDevice::currentDevice()->setSystemVersion("7.0");
-    // What a new run would find: no shared instance, settings or workspace of this one.
+    // What a new run would find: no application delegate, shared instance, settings or cut
+    // workspace of this one.
     ProcessStateReset();
 }
 
