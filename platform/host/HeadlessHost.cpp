@@ -9,6 +9,8 @@
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 
+#include <exception>
+
 HeadlessHost::HeadlessHost(HeadlessHostOptions options) {
     NSRunLoop& loop = NSRunLoop::mainRunLoop();
     loop.adoptCurrentThreadAsMain();
@@ -22,6 +24,16 @@ HeadlessHost::HeadlessHost(HeadlessHostOptions options) {
 }
 
 HeadlessHost::~HeadlessHost() {
+    // A worker still running (a Cut's pass) uses the screens and process-wide state: it finishes
+    // and hands back before anything goes down.
+    for (;;) {
+        try {
+            NSRunLoop::mainRunLoop().runUntilIdle(true);
+            break;
+        } catch (const std::exception& e) {
+            NSLog("HeadlessHost: a task failed while the host went down: %s", e.what());
+        }
+    }
     window_->cancelAllTouches();
     for (auto& alert : window_->alerts()) alert->removeFromSuperview();
     window_->setRootViewController(nullptr);

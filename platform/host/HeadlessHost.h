@@ -11,8 +11,9 @@
 //   ui.answerAlert(0);
 //   ui.screenshot("editor.png");
 //
-// One host at a time per process; its destructor takes the window down and drops whatever work
-// is left on the run loop, so the next test starts clean.
+// One host at a time per process; its destructor lets running workers finish and hand back, then
+// takes the window down and drops whatever work is left on the run loop, so the next test starts
+// clean.
 #include "platform/graphics/CGGeometry.h"
 #include "platform/host/UIDriver.h"
 
