@@ -1,7 +1,9 @@
 #include "platform/host/HeadlessHost.h"
 
+#include "platform/components/ComponentSettings.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIScreen.h"
@@ -46,8 +48,25 @@ HeadlessHost::~HeadlessHost() {
     UIDevice::currentDevice()->setSystemVersion("7.0");
 }
 
+namespace {
+
+constexpr const char* kMaximumPicturePixels = "MaximumPicturePixels";
+
+// The settings' limit on the pixels a picture file may declare; the default where none is given.
+void applyPictureLimit() {
+    const NSObjectPtr setting = ComponentSettings::shared().objectForKeyPath(kMaximumPicturePixels);
+    auto number = std::dynamic_pointer_cast<NSNumber>(setting);
+    const int64_t pixels = number ? number->integerValue() : 0;
+    if (setting && pixels <= 0)
+        NSLog("Settings: %s takes a positive number of pixels; the default is used", kMaximumPicturePixels);
+    UIImageSetMaximumPixelCount(pixels > 0 ? static_cast<uint64_t>(pixels) : 0);
+}
+
+} // namespace
+
 bool HeadlessHost::launch(const std::shared_ptr<UIApplicationDelegate>& delegate,
                           const std::shared_ptr<UIStoryboard>& storyboard) {
+    applyPictureLimit();
     auto app = UIApplication::sharedApplication();
     app->setDelegate(delegate);
     storyboard_ = storyboard;

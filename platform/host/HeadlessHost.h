@@ -38,7 +38,8 @@ public:
     HeadlessHost(const HeadlessHost&) = delete;
     HeadlessHost& operator=(const HeadlessHost&) = delete;
 
-    // The platform's launch: the delegate becomes the application's, gets a window of the
+    // The platform's launch: the settings' picture limit (MaximumPicturePixels) takes effect,
+    // the delegate becomes the application's, gets a window of the
     // screen's size holding the storyboard's initial screen, and hears
     // application_didFinishLaunchingWithOptions; a window it did not make key by then is made
     // key and visible, then it hears applicationDidBecomeActive. Returns the launch's answer.
