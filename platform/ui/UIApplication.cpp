@@ -1,6 +1,7 @@
 #include "platform/ui/UIApplication.h"
 
 #include "platform/foundation/NSLog.h"
+#include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIWindow.h"
 
 std::shared_ptr<UIApplication> UIApplication::sharedApplication() {
@@ -27,6 +28,7 @@ std::shared_ptr<UIResponder> UIApplication::nextResponder() const {
 }
 
 void UIApplication::reset() {
+    UIAlertView::dropWaitingAlerts();
     delegate_.reset();
     keyWindow_.reset();
     windows_.clear();

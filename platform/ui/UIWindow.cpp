@@ -45,6 +45,7 @@ void UIWindow::makeKeyAndVisible() {
     setHidden(false);
     makeKeyWindow();
     installRootView();
+    UIAlertView::showWaitingAlerts();
 }
 
 void UIWindow::makeKeyWindow() {
