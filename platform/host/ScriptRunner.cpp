@@ -303,21 +303,23 @@ void ScriptRunner::tapView(const std::shared_ptr<UIView>& view, const std::strin
         auto scroll = std::dynamic_pointer_cast<UIScrollView>(parent);
         if (!scroll) continue;
         const CGRect inScroll = view->convertRect_toView(view->bounds(), scroll);
-        const CGRect visible = scroll->bounds();
+        // What a person sees of it: a scroll view may reach past the screen's edge.
+        const CGRect visible = CGRectIntersection(scroll->bounds(), window->convertRect_toView(window->bounds(), scroll));
+        if (CGRectIsEmpty(visible)) continue;
         if (inScroll.origin.x >= visible.origin.x && inScroll.origin.y >= visible.origin.y &&
             CGRectGetMaxX(inScroll) <= CGRectGetMaxX(visible) && CGRectGetMaxY(inScroll) <= CGRectGetMaxY(visible))
             continue;
-        const CGFloat maxY = std::max<CGFloat>(0, scroll->contentSize().height - visible.size.height);
-        const CGFloat maxX = std::max<CGFloat>(0, scroll->contentSize().width - visible.size.width);
+        const CGFloat maxY = std::max<CGFloat>(0, scroll->contentSize().height - scroll->bounds().size.height);
+        const CGFloat maxX = std::max<CGFloat>(0, scroll->contentSize().width - scroll->bounds().size.width);
+        // Scrolled by as much as brings the view into the seen part, or its start when it is larger.
+        auto shift = [](CGFloat start, CGFloat length, CGFloat seenStart, CGFloat seenLength) -> CGFloat {
+            if (start < seenStart || length > seenLength) return start - seenStart;
+            if (start + length > seenStart + seenLength) return start + length - (seenStart + seenLength);
+            return 0;
+        };
         CGPoint offset = scroll->contentOffset();
-        if (inScroll.origin.y < visible.origin.y || inScroll.size.height > visible.size.height)
-            offset.y = inScroll.origin.y;
-        else if (CGRectGetMaxY(inScroll) > CGRectGetMaxY(visible))
-            offset.y = CGRectGetMaxY(inScroll) - visible.size.height;
-        if (inScroll.origin.x < visible.origin.x || inScroll.size.width > visible.size.width)
-            offset.x = inScroll.origin.x;
-        else if (CGRectGetMaxX(inScroll) > CGRectGetMaxX(visible))
-            offset.x = CGRectGetMaxX(inScroll) - visible.size.width;
+        offset.y += shift(inScroll.origin.y, inScroll.size.height, visible.origin.y, visible.size.height);
+        offset.x += shift(inScroll.origin.x, inScroll.size.width, visible.origin.x, visible.size.width);
         scroll->setContentOffset({std::clamp<CGFloat>(offset.x, 0, maxX), std::clamp<CGFloat>(offset.y, 0, maxY)});
     }
     window->layoutIfNeeded();

@@ -235,6 +235,22 @@ TEST_F(CommandLine, ClosingTheWindowDuringACutLetsThePassFinishFirst) {
     EXPECT_EQ(output.find("pass failed"), std::string::npos) << output;
 }
 
+TEST_F(CommandLine, SceneReachesPicturesBelowTheVisiblePartOfTheCatalogue) {
+    struct Case {
+        const char* height;
+        const char* scene;
+    };
+    for (const Case& c : {Case{"568", "Landmark 38"}, Case{"480", "Landmark 29"}, Case{"480", "Occasions 39"}}) {
+        write("scene.script", std::string("advance 0.5\ntap Skip\nadvance 0.5\ntap imageOneButton\nadvance 0.5\n"
+                                          "tap sceneButton\nadvance 0.5\nscene ") +
+                                  c.scene + "\nadvance 0.5\ntap doneButton\n");
+        ScratchFolder fresh;
+        ProgramRun run = runPellora({"--headless", "--screen-height", c.height, "--script", folder / "scene.script"},
+                                    {{"PELLORA_HOME", fresh.path()}, {"PELLORA_LANG", "en"}});
+        EXPECT_EQ(run.status, 0) << c.scene << " on " << c.height << "\n" << run.output;
+    }
+}
+
 TEST_F(CommandLine, TheOldHeadlessRunStillWorks) {
     ProgramRun run = headless({"--screen-height", "480", "--seconds", "0.5", "--screenshot", folder / "shot.png"});
     EXPECT_EQ(run.status, 0) << run.output;
