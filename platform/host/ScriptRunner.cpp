@@ -204,8 +204,9 @@ void ScriptRunner::addStandardSteps() {
     addStep(
         "screenshot", "screenshot FILE.png", 1, 1,
         [this](const ScriptStep& s) {
-            const std::string path = outputPath(s.arguments[0]);
-            if (!driver_.screenshot(path)) throw ScriptError("the screenshot could not be written to " + path);
+            writeOutput(s.arguments[0], [this](const std::string& path) {
+                if (!driver_.screenshot(path)) throw ScriptError("the screenshot could not be written to " + path);
+            });
         },
         [](const ScriptStep& s) {
             checkOutputName(s.arguments[0]);
@@ -355,6 +356,23 @@ void ScriptRunner::checkOutputName(const std::string& name) {
 }
 
 std::string ScriptRunner::outputPath(const std::string& name) const {
+    std::vector<std::string> made;
+    return makeOutputPath(name, made);
+}
+
+void ScriptRunner::writeOutput(const std::string& name, const std::function<void(const std::string& path)>& write) const {
+    std::vector<std::string> made;
+    try {
+        write(makeOutputPath(name, made));
+    } catch (...) {
+        // Innermost first; a folder something else has meanwhile put a file into stays.
+        std::error_code ec;
+        for (auto folder = made.rbegin(); folder != made.rend(); ++folder) fs::remove(*folder, ec);
+        throw;
+    }
+}
+
+std::string ScriptRunner::makeOutputPath(const std::string& name, std::vector<std::string>& madeFolders) const {
     checkOutputName(name);
     std::error_code ec;
     fs::path folder = fs::absolute(outputFolder_.empty() ? fs::path(".") : fs::path(outputFolder_), ec);
@@ -368,8 +386,11 @@ std::string ScriptRunner::outputPath(const std::string& name) const {
         folder /= part;
         const auto status = fs::symlink_status(folder, ec);
         if (fs::is_symlink(status)) throw ScriptError(folder.string() + " is a symbolic link; nothing is written through it");
-        if (!fs::exists(status) && !fs::create_directory(folder, ec))
-            throw ScriptError("the folder " + folder.string() + " cannot be made: " + ec.message());
+        if (!fs::exists(status)) {
+            if (!fs::create_directory(folder, ec))
+                throw ScriptError("the folder " + folder.string() + " cannot be made: " + ec.message());
+            madeFolders.push_back(folder.string());
+        }
         if (!fs::is_directory(folder, ec)) throw ScriptError(folder.string() + " is not a folder");
     }
     const fs::path file = folder / relative.filename();
