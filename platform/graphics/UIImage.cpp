@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/graphics/CGContextPrivate.h"
 #include "platform/graphics/CGPixelLayout.h"
 #include "platform/graphics/UIGraphics.h"
@@ -409,6 +410,9 @@ std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& pat
 }
 
 void UIImageSetMaximumPixelCount(uint64_t pixels) {
+    // A new run starts from the default, whatever an earlier one set.
+    static const bool resets = (ProcessStateAddReset([] { maximumPixelCount = kUIImageDefaultMaximumPixelCount; }), true);
+    (void)resets;
     maximumPixelCount = pixels > 0 ? pixels : kUIImageDefaultMaximumPixelCount;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/components/ComponentSettings.h"
 #include "platform/foundation/NSLog.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIAlertView.h"
@@ -46,6 +47,8 @@ HeadlessHost::~HeadlessHost() {
     // Timers and tasks left behind hold views of this run; they must not fire in the next.
     NSRunLoop::mainRunLoop().reset();
     UIDevice::currentDevice()->setSystemVersion("7.0");
+    // What a new run would find: no shared instance, settings or workspace of this one.
+    ProcessStateReset();
 }
 
 namespace {
