@@ -78,6 +78,7 @@ TEST_P(ShareRows, LayOutAsTheTableSays) {
     EXPECT_EQ(scroll->contentSize(), CGSizeMake(320, c.height + 20)) << "always scrolls by 20 points";
     EXPECT_EQ(scroll->superview(), screen->view());
     EXPECT_EQ(screen->shareImage(), session.picture());
+    maybeScreenshot(session, std::string("share-") + c.name + ".png");
 
     // Each row's button, then its icon, in row order: the icon lies over its button's left end.
     const auto rows = expectedRows(foreign);
