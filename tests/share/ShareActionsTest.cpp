@@ -199,7 +199,9 @@ protected:
         else screen->sendtoFacebook();
         session.ui().advance(1);
         auto sheet = std::dynamic_pointer_cast<SLComposeViewController>(session.presented());
-        if (sheet) EXPECT_EQ(screen->slComposerSheet, sheet);
+        if (sheet) {
+            EXPECT_EQ(screen->slComposerSheet, sheet);
+        }
         return sheet;
     }
 };
