@@ -1,5 +1,6 @@
 #include "Vision/UIImageCVMatConverter.h"
 
+#include "Vision/TransparentDrawing.h"
 #include "platform/foundation/NSException.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/NSTypes.h"
@@ -217,19 +218,25 @@ constexpr long kvImageInvalidKernelSize = -21738;
 
 } // namespace
 
+std::shared_ptr<UIImage> drawOnTransparentCanvas(const std::shared_ptr<UIImage>& image, CGSize canvas, CGRect rect) {
+    if (!image) return nullptr;
+    UIGraphicsBeginImageContext(canvas);
+    CGContextRef context = UIGraphicsGetCurrentContext();
+    std::shared_ptr<UIImage> drawn;
+    if (context) {
+        CGContextClipToRect(context, CGRectMake(0, 0, canvas.width, canvas.height));
+        CGContextSetFillColorWithColor(context, UIColor::clearColor());
+        UIRectFill(CGRectMake(0, 0, canvas.width, canvas.height));
+        image->drawInRect(rect);
+        drawn = UIGraphicsGetImageFromCurrentImageContext();
+    }
+    UIGraphicsEndImageContext();
+    return drawn;
+}
+
 std::shared_ptr<UIImage> UIImageCVMatConverter::clipImageWithScaleWithsize_cgrect(const std::shared_ptr<UIImage>& image,
                                                                                   CGRect rect) {
-    if (!image) return nullptr;
-    const CGSize size = image->size();
-    UIGraphicsBeginImageContext(size);
-    CGContextRef context = UIGraphicsGetCurrentContext();
-    CGContextClipToRect(context, CGRectMake(0, 0, size.width, size.height));
-    CGContextSetFillColorWithColor(context, UIColor::clearColor());
-    UIRectFill(CGRectMake(0, 0, size.width, size.height));
-    image->drawInRect(rect);
-    std::shared_ptr<UIImage> clipped = UIGraphicsGetImageFromCurrentImageContext();
-    UIGraphicsEndImageContext();
-    return clipped;
+    return image ? drawOnTransparentCanvas(image, image->size(), rect) : nullptr;
 }
 
 std::shared_ptr<UIImage> UIImageCVMatConverter::UIImageFromIplImage(const IplImage* image) {
