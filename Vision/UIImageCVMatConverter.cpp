@@ -3,6 +3,7 @@
 #include "Vision/TransparentDrawing.h"
 #include "platform/foundation/NSException.h"
 #include "platform/foundation/NSLog.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/NSTypes.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIColor.h"
@@ -369,6 +370,11 @@ cv::Mat UIImageCVMatConverter::cvMatGrayFromUIImage(const std::shared_ptr<UIImag
 }
 
 void UIImageCVMatConverter::setMachineTypeLookup(std::function<std::string()> lookup) {
+    static const bool resettable = [] {
+        ProcessStateAddReset([] { setMachineTypeLookup(nullptr); });
+        return true;
+    }();
+    (void)resettable;
     std::lock_guard<std::mutex> lock(machineTypeMutex);
     machineTypeLookup = std::move(lookup);
 }

@@ -94,7 +94,8 @@ public:
     static std::shared_ptr<UIImage> scaleAndRotateImageFrontCamera(const std::shared_ptr<UIImage>& image);
 
     // Where the back-camera redraw gets the device model name it logs. The image core knows no
-    // device table: the application installs its lookup; until then the machine field of uname.
+    // device table: the application installs its lookup (forgotten with the process state);
+    // until then, and after, the machine field of uname.
     static void setMachineTypeLookup(std::function<std::string()> lookup);
 
     // A new, empty A, R, G, B (premultiplied) context of the bitmap's pixel size with a buffer of
