@@ -55,8 +55,8 @@ void UIActionSheet::showFromBarButtonItem_animated(const std::shared_ptr<UIBarBu
         addSubview(button);
         buttons_.push_back(button);
     }
-    setNeedsLayout();
     window->addSubview(selfView());
+    layoutIfNeeded();
 }
 
 void UIActionSheet::dismissWithClickedButtonIndex_animated(int32_t buttonIndex, bool animated) {

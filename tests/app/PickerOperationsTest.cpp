@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
+#include <cstdlib>
+
 namespace {
 
 class PickerOperations : public ::testing::Test {
@@ -85,6 +87,8 @@ TEST_P(FilterStripLayout, SevenRoundedFaceThumbnailsTheFirstSelected) {
     }
     EXPECT_EQ(selectedTags(), std::vector<int>{0});
     EXPECT_EQ(strip_->contentSize(), CGSizeMake(500, 60));
+    if (const char* dir = std::getenv("PELLORA_SCREENSHOT_DIR"))
+        ui().screenshot(std::string(dir) + "/filter-strip-" + std::to_string(int(GetParam().first)) + ".png");
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenHeights, FilterStripLayout,
