@@ -53,9 +53,13 @@ std::shared_ptr<UIButton> SlidingListView::makeRefreshButton() {
 }
 
 void SlidingListView::cellsWereHandedOver() {
-    for (const auto& cell : cellSubViews())
-        if (auto button = std::dynamic_pointer_cast<UIButton>(cell))
+    for (const auto& cell : cellSubViews()) {
+        if (auto button = std::dynamic_pointer_cast<UIButton>(cell)) {
+            // Once per cell however often it is handed over, as the platform keeps one pair.
+            button->removeTarget_forControlEvents(this, UIControlEventTouchUpInside);
             button->addTarget_action_forControlEvents(this, &SlidingListView::cellTouched, UIControlEventTouchUpInside);
+        }
+    }
 }
 
 void SlidingListView::cellTouched(const std::shared_ptr<NSObject>& sender) {

@@ -275,6 +275,10 @@ TEST_F(SlidingList, ButtonCellsReportTheirRingIndex) {
     EXPECT_EQ(cells[2]->center(), CGPointMake(450, 30)); // left to the right
     ui().tapView(cells[6]);                               // shown in slot 1 now
     EXPECT_EQ(reports->indexes, (std::vector<int32_t>{2, 6}));
+    list->setCellSubViews(cells); // the same cells again: still one report a tap
+    ui().advance(0.8);
+    ui().tapView(cells[1]);
+    EXPECT_EQ(reports->indexes, (std::vector<int32_t>{2, 6, 1}));
 
     auto fresh = UIImage::imageNamed("slogo2.jpg");
     SlidingListView::updateImageForCell_imageToUpdate(cells[0], fresh);
