@@ -11,6 +11,7 @@
 
 class UIAlertView;
 class UIButton;
+class UIColor;
 
 class UIAlertViewDelegate {
 public:
@@ -38,14 +39,24 @@ public:
     std::string buttonTitleAtIndex(int32_t index) const;
     int32_t cancelButtonIndex() const { return cancelButtonIndex_; }
 
-    // Shows the alert over the key window (logged and skipped when there is none).
+    // Shows the alert over the key window; asked for before there is one, it waits and shows as
+    // soon as a window becomes key. The box always fits the screen: a title or message too long
+    // for it is cut with "…".
     void show();
+    // For the platform: a window became key / the application was reset.
+    static void showWaitingAlerts();
+    static void dropWaitingAlerts();
     bool isVisible() const;
     // Takes the alert away without telling the delegate (only a person's tap on a button does).
     void dismissWithClickedButtonIndex_animated(int32_t buttonIndex, bool animated);
 
     // The button controls, in index order, once the alert is shown.
     std::vector<std::shared_ptr<UIButton>> buttons() const;
+
+    // An alert's background colour is its box's: the view itself covers the whole window, which
+    // stays dimmed around the box. Nil gives the standard near-white box.
+    void setBackgroundColor(std::shared_ptr<UIColor> color) override { boxColor_ = std::move(color); }
+    const std::shared_ptr<UIColor>& boxColor() const { return boxColor_; }
 
     void layoutSubviews() override;
     void drawRect(CGRect rect) override;
@@ -66,4 +77,5 @@ private:
     CGRect box_{};
     CGRect titleRect_{}, messageRect_{};
     bool shown_ = false;
+    std::shared_ptr<UIColor> boxColor_;
 };

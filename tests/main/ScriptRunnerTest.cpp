@@ -239,6 +239,23 @@ TEST_F(ScriptRunnerTest, AnswersAlertsByIndexAndByCaption) {
     EXPECT_EQ(panel->okTaps, 1);
 }
 
+TEST_F(ScriptRunnerTest, ShakeJoltsTheAccelerometerAndSettlesBackToRest) {
+    struct Samples : UIAccelerometerDelegate {
+        std::vector<double> x;
+        void accelerometer_didAccelerate(const std::shared_ptr<UIAccelerometer>&,
+                                         const std::shared_ptr<UIAcceleration>& a) override {
+            x.push_back(a->x());
+        }
+    };
+    auto samples = std::make_shared<Samples>();
+    UIAccelerometer::sharedAccelerometer()->setDelegate(samples);
+    ASSERT_EQ(run("shake\n"), "");
+    UIAccelerometer::sharedAccelerometer()->setDelegate(nullptr);
+    ASSERT_EQ(samples->x.size(), 4u);
+    EXPECT_GT(samples->x[1] - samples->x[0], 0.7);
+    EXPECT_EQ(samples->x[2], samples->x[3]); // a calm pair ends it
+}
+
 TEST_F(ScriptRunnerTest, WaitLetsWorkersFinishAndHandBack) {
     ASSERT_EQ(run("tap Work\nwait\n"), "");
     EXPECT_TRUE(panel->workDone);
@@ -315,6 +332,20 @@ TEST_F(ScriptRunnerTest, WritesOnlyInsideTheOutputFolder) {
     EXPECT_TRUE(fs::is_regular_file(out / "a/b/c/deep.png"));
     std::ofstream(out / "plain") << "a file where a folder would go";
     EXPECT_NE(run("screenshot plain/x.png").find("is not a folder"), std::string::npos);
+}
+
+TEST_F(ScriptRunnerTest, AWriteThatFailsLeavesNoFoldersBehind) {
+    fs::create_directory(out / "kept");
+    const std::string tooLong(300, 'x');
+    for (const std::string& name : {"new/deeper/" + tooLong + ".png",  // the file's name is too long
+                                    "new/" + tooLong + "/shot.png",    // a folder's name is too long
+                                    "kept/new/" + tooLong + ".png"}) {
+        SCOPED_TRACE(name.substr(0, 20));
+        EXPECT_NE(run("screenshot " + name).find("test.script:1: screenshot"), std::string::npos);
+        EXPECT_FALSE(fs::exists(out / "new"));
+        EXPECT_FALSE(fs::exists(out / "kept/new"));
+        EXPECT_TRUE(fs::is_directory(out / "kept")) << "a folder that was there before stays";
+    }
 }
 
 } // namespace
