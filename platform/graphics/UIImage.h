@@ -68,10 +68,5 @@ private:
 std::vector<uint8_t> UIImagePNGRepresentation(const std::shared_ptr<UIImage>& image);
 std::vector<uint8_t> UIImageJPEGRepresentation(const std::shared_ptr<UIImage>& image, CGFloat compressionQuality);
 
-// Where imageNamed looks: the folder set here, else $PELLORA_RESOURCES, else the project's
-// resources folder. Setting it empties the imageNamed cache. Empty string: back to the default.
-void UIImageSetResourceRoot(const std::string& path);
-std::string UIImageGetResourceRoot();
-
 // The flag for an EXIF orientation tag value 1..8 (anything else: up).
 UIImageOrientation UIImageOrientationFromEXIF(int exifOrientation);
