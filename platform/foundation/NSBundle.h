@@ -3,10 +3,11 @@
 //
 // Resources live in one folder: the one given to setResourcePath, else $PELLORA_RESOURCES, else
 // the one beside the running program (resourcePathBesideProgram of /proc/self/exe). Everything
-// that reads resources (string tables, pictures, Info.plist) asks resourcePath. String tables are <resources>/<language>.lproj/<table>.strings
-// ("Localizable" when no table is named), language "en" or "zh-Hans": $PELLORA_LANG, else
-// $LC_ALL, else $LANG; a value starting with "zh" gives zh-Hans, anything else en. A language
-// without a folder of its own uses en's. Tables are read once and kept.
+// that reads resources (string tables, pictures, Info.plist) asks resourcePath. String tables are
+// <resources>/<language>.lproj/<table>.strings ("Localizable" when no table is named),
+// language "en" or "zh-Hans": $PELLORA_LANG, else $LC_ALL, else $LANG; a value starting with
+// "zh" gives zh-Hans, anything else en. A language without a folder of its own uses en's.
+// Tables are read once and kept.
 //
 //   label->setText(NSLocalizedString("ProcessSymbol"));   // the key itself when absent
 #include <map>
