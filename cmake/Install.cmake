@@ -2,6 +2,8 @@
 # a desktop entry and icons. The program finds its resources from its own place, so the build tree
 # gets the same layout: BUILD/share/pellora/resources links to the source tree's resources.
 include(GNUInstallDirs)
+# Installing and packaging take the program as built: they do not build every test program first.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/share/pellora)
 file(CREATE_LINK ${PROJECT_SOURCE_DIR}/resources ${CMAKE_BINARY_DIR}/share/pellora/resources SYMBOLIC)
