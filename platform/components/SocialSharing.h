@@ -31,6 +31,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSTypes.h"
 #include "platform/foundation/NSURL.h"
+#include "platform/foundation/ProcessState.h"
 
 #include <cstdint>
 #include <functional>
@@ -111,11 +112,9 @@ inline constexpr int32_t kShareErrorNotWritten = 103;    // the outbox or the ac
 inline constexpr int32_t kShareErrorNoScreen = 104;      // no window to show the view on
 inline constexpr int32_t kShareErrorBadAccount = 105;    // a follow without an account name
 
-class SocialSharing : public NSObject {
+class LocalSocialSharing;
+class SocialSharing : public NSObject, public SharedComponent<SocialSharing, LocalSocialSharing> {
 public:
-    static std::shared_ptr<SocialSharing> shared();
-    static void setShared(std::shared_ptr<SocialSharing> sharing);
-
     // The application's key: 11 hex digits; another value leaves sharing off, with a log line.
     virtual void registerApp(const std::string& appKey) = 0;
 
