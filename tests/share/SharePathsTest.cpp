@@ -3,19 +3,15 @@
 // and result wording; the more-networks picker in both modes; the follow and its alerts; the
 // Tencent Weibo picker and the sample shares.
 #include "Vision/UIImageCVMatConverter.h"
-#include "app/GlobalData.h"
 #include "platform/components/SLComposeViewController.h"
 #include "platform/components/SocialSharing.h"
 #include "platform/foundation/NSBundle.h"
-#include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/UIGraphics.h"
-#include "platform/host/HeadlessHost.h"
 #include "platform/ui/UIKit.h"
 #include "share/IntroductionViewController.h"
-#include "share/ShareScene.h"
-#include "platform/components/ComponentSettings.h"
 #include "tests/platform/foundation/FoundationTestSupport.h"
+#include "tests/share/ShareSession.h"
 
 #include <gtest/gtest.h>
 
@@ -86,28 +82,17 @@ std::shared_ptr<UIImage> sharePicture() {
     return image;
 }
 
-// The share screen alone in a navigation controller, in the chosen language, with the rate
-// prompt already answered so nothing covers the rows.
+// The share screen opened from the editor in the chosen language, with the component replaced
+// by the recording stand-in and a picture large enough for the 640-pixel redraw to change it.
 class SharePathsTest : public ::testing::Test {
 protected:
-    explicit SharePathsTest(const char* language = "zh-Hans") : lang_("PELLORA_LANG", language) {
-        NSBundle::mainBundle().reloadStringTables();
-        ComponentSettings::shared().reload();
-        NSUserDefaults::resetStandardUserDefaults();
-        auto defaults = NSUserDefaults::standardUserDefaults();
-        defaults->setBool_forKey(true, "everLaunched12");
-        defaults->setBool_forKey(false, "firstLaunch12");
-        GlobalData::shareData()->setShareImage(picture);
+    explicit SharePathsTest(const char* language = "zh-Hans") : session({.language = language}) {
         SocialSharing::setShared(sharing);
-        host.launchWithRootViewController(UINavigationController::withRootViewController(screen));
-        ui().advance(1);
+        screen = session.open();
+        screen->setShareImage(picture);
     }
-    ~SharePathsTest() override {
-        SocialSharing::setShared(nullptr);
-        GlobalData::shareData()->setShareImage(nullptr);
-        NSBundle::mainBundle().reloadStringTables();
-    }
-    UIDriver& ui() { return host.driver(); }
+    ~SharePathsTest() override { SocialSharing::setShared(nullptr); }
+    UIDriver& ui() { return session.ui(); }
 
     // The console line a result handler writes for a success.
     static std::string successLine(const ShareResultHandler& result) {
@@ -149,21 +134,10 @@ protected:
         return out;
     }
 
-    ScopedEnv lang_;
-    ScratchFolder folder;
-    ScopedEnv home_{"PELLORA_HOME", folder.path()};
+    ShareSession session;
     std::shared_ptr<UIImage> picture = sharePicture();
     std::shared_ptr<RecordingSharing> sharing = std::make_shared<RecordingSharing>();
-    HeadlessHost host{{.screenHeight = 568, .manualClock = true, .systemVersion = "7.0"}};
-    // The screen as the storyboard makes it, with its "More" bar item.
-    std::shared_ptr<UIStoryboard> board = [] {
-        auto made = std::make_shared<UIStoryboard>();
-        made->addScene("editor", [] { return std::make_shared<UIViewController>(); });
-        addShareScene(*made);
-        return made;
-    }();
-    std::shared_ptr<IntroductionViewController> screen =
-        std::static_pointer_cast<IntroductionViewController>(board->instantiateViewControllerWithIdentifier("share"));
+    std::shared_ptr<IntroductionViewController> screen;
 };
 
 using Fire = std::function<void(IntroductionViewController&, const std::shared_ptr<UIView>& sender)>;
@@ -326,7 +300,7 @@ TEST_F(SharePathsTest, FromSevenTencentWeiboUsesTheSystemSheet) {
             ui().advance(1);
             EXPECT_EQ(ui().topViewController(), screen) << "the sheet is down";
             EXPECT_TRUE(console.contains("start completion block"));
-            auto alerts = host.window()->alerts();
+            auto alerts = session.host().window()->alerts();
             if (post) {
                 ASSERT_EQ(alerts.size(), 1u) << "exactly one alert";
                 EXPECT_EQ(alerts[0]->title(), "TencentWeibo Message");
@@ -468,7 +442,7 @@ TEST_F(SharePathsTest, FollowShowsSuccessAndFailureOnly) {
     const auto error = std::make_shared<ShareError>(20506, "already followed");
     for (const Case& c : {Case{1, "关注成功"}, Case{2, "关注失败:already followed"}, Case{0, nullptr}, Case{3, nullptr}}) {
         call.followResult(c.state, nullptr, error);
-        auto alerts = host.window()->alerts();
+        auto alerts = session.host().window()->alerts();
         if (!c.message) {
             EXPECT_TRUE(alerts.empty()) << c.state;
             continue;
