@@ -22,7 +22,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -220,12 +219,11 @@ void IntroductionViewController::shareToTencentWeiboClickHandler() {
     slComposerSheet->addImage(shareImage());
     slComposerSheet->addURL(NSURL::URLWithString(NSLocalizedString("download")));
     presentViewController_animated_completion(slComposerSheet, true, nullptr);
-    // The sheet holds the screen until its completion has run, and lets go then: the screen keeps
-    // the sheet, so holding on longer would keep both alive for good.
-    auto holder = std::make_shared<std::shared_ptr<IntroductionViewController>>(
-        std::static_pointer_cast<IntroductionViewController>(shared_from_this()));
-    slComposerSheet->setCompletionHandler([holder](int32_t result) {
-        if (auto screen = std::exchange(*holder, nullptr)) screen->tencentWeiboSheetCompletion(result);
+    // The screen keeps the sheet, so the sheet refers back weakly: neither keeps the other alive.
+    // The screen lies under the sheet, and so lives, for as long as the sheet can complete.
+    std::weak_ptr<IntroductionViewController> weakSelf = std::static_pointer_cast<IntroductionViewController>(shared_from_this());
+    slComposerSheet->setCompletionHandler([weakSelf](int32_t result) {
+        if (auto screen = weakSelf.lock()) screen->tencentWeiboSheetCompletion(result);
     });
 }
 
