@@ -4,6 +4,7 @@
 
 #include "Vision/UIImageCVMatConverter.h"
 #include "app/GlobalData.h"
+#include "platform/components/ImagePickerController.h"
 #include "platform/components/Outbox.h"
 #include "platform/components/SLComposeViewController.h"
 #include "platform/foundation/NSBundle.h"
@@ -22,6 +23,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -41,10 +43,16 @@ TEST(SaveToAlbum, EachPressAddsOnePictureEqualToTheSharedOne) {
     session.open();
     const std::string album = session.dataFolder() + "/album";
     const cv::Mat expected = UIImageCVMatConverter::cvMatFromUIImage(session.picture());
+    std::vector<std::string> before;
     for (size_t press = 1; press <= 3; ++press) {
         session.ui().tap("savebutton");
         const auto files = folderEntries(album);
         ASSERT_EQ(files.size(), press) << "a new file per press, none replaced";
+        // The photo library lists the newest picture first.
+        const auto listed = PhotoAlbumPicturePaths();
+        ASSERT_EQ(listed.size(), press);
+        EXPECT_EQ(std::count(before.begin(), before.end(), listed.front()), 0);
+        before = listed;
         for (const auto& name : files) {
             EXPECT_EQ(name.substr(name.size() - 4), ".png");
             cv::Mat saved = cv::imread(album + "/" + name, cv::IMREAD_COLOR);
@@ -199,7 +207,9 @@ protected:
         else screen->sendtoFacebook();
         session.ui().advance(1);
         auto sheet = std::dynamic_pointer_cast<SLComposeViewController>(session.presented());
-        if (sheet) EXPECT_EQ(screen->slComposerSheet, sheet);
+        if (sheet) {
+            EXPECT_EQ(screen->slComposerSheet, sheet);
+        }
         return sheet;
     }
 };
@@ -285,6 +295,27 @@ TEST(ComposeSheetsHeld, ANewSheetReplacesTheOneHeld) {
     ASSERT_TRUE(screen->slComposerSheet);
     EXPECT_NE(screen->slComposerSheet, first);
     EXPECT_EQ(screen->slComposerSheet->serviceType(), SLServiceTypeSinaWeibo);
+}
+
+TEST(ComposeSheetsHeld, ASheetAskedForWhileOneIsUpIsNotShownAndTheFirstStillPosts) {
+    ShareSession session;
+    auto screen = session.open();
+    session.ui().tap("twitterbutton");
+    session.ui().advance(1);
+    auto twitter = std::dynamic_pointer_cast<SLComposeViewController>(session.presented());
+    ASSERT_TRUE(twitter);
+    screen->sendtoWeibo();
+    session.ui().advance(1);
+    EXPECT_EQ(session.presented(), twitter) << "the platform presents one sheet at a time";
+    EXPECT_TRUE(session.logContains("which is already presenting"));
+    ASSERT_TRUE(screen->slComposerSheet);
+    EXPECT_EQ(screen->slComposerSheet->serviceType(), SLServiceTypeSinaWeibo) << "the field holds the newest sheet";
+    session.ui().tap("postButton");
+    session.ui().advance(1);
+    EXPECT_EQ(session.alerts(), (Alerts{{"Twitter Message", "Post Successfull"}}));
+    const auto entries = folderEntries(OutboxDirectory());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_NE(entries[0].find("-twitter"), std::string::npos);
 }
 
 TEST(ComposeSheetsHeld, APostThatCannotBeWrittenIsNoSuccess) {

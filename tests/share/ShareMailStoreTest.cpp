@@ -168,4 +168,16 @@ TEST(StoreSheet, AnItemTheStoreLacksShowsNothingAndTheRowWorksAgain) {
     EXPECT_TRUE(std::dynamic_pointer_cast<SKStoreProductViewController>(session.presented()));
 }
 
+TEST(StoreSheet, AnAnswerAfterThePersonLeftShowsNothing) {
+    ShareSession session;
+    auto screen = session.open();
+    session.back();
+    // The store's answer comes once the screen has gone (the load holds the screen till then).
+    screen->moreappbutton();
+    session.ui().advance(1);
+    EXPECT_FALSE(session.presented());
+    EXPECT_FALSE(screen->presentedViewController()) << "nothing hangs on the screen that left";
+    EXPECT_EQ(session.ui().topViewController()->storyboardIdentifier(), "editor");
+}
+
 } // namespace

@@ -165,16 +165,22 @@ TEST_P(ShareRowActions, FireOnTouchDownEvenWhenTheTouchSlidesOff) {
     auto sheet = std::dynamic_pointer_cast<SLComposeViewController>(session.presented());
     EXPECT_EQ(album.size(), c.effect == Effect::AlbumPicture ? 1u : 0u);
     EXPECT_EQ(sheet ? sheet->serviceType() : "", c.effect == Effect::ComposeSheet ? c.detail : "");
-    if (c.effect == Effect::ComposeSheet) EXPECT_EQ(screen->slComposerSheet, sheet);
+    if (c.effect == Effect::ComposeSheet) {
+        EXPECT_EQ(screen->slComposerSheet, sheet);
+    }
     if (c.effect == Effect::ComponentPath) {
         // The first share on the network asks for authorisation.
         auto page = std::dynamic_pointer_cast<ShareAuthViewController>(session.ui().topViewController());
         EXPECT_EQ(page ? page->title() : "", c.detail);
     }
     const auto& links = session.openedLinks();
-    if (c.effect == Effect::RatingLink) EXPECT_EQ(links, std::vector<std::string>{ratingLinkForSystemVersion("7.0")});
-    else if (c.effect == Effect::MailLink) EXPECT_TRUE(links.size() == 1 && links[0].rfind("mailto:", 0) == 0);
-    else EXPECT_TRUE(links.empty());
+    if (c.effect == Effect::RatingLink) {
+        EXPECT_EQ(links, std::vector<std::string>{ratingLinkForSystemVersion("7.0")});
+    } else if (c.effect == Effect::MailLink) {
+        EXPECT_TRUE(links.size() == 1 && links[0].rfind("mailto:", 0) == 0);
+    } else {
+        EXPECT_TRUE(links.empty());
+    }
     EXPECT_EQ(std::dynamic_pointer_cast<SKStoreProductViewController>(session.presented()) != nullptr,
               c.effect == Effect::StoreSheet);
     EXPECT_TRUE(session.alerts().empty());

@@ -5,7 +5,6 @@
 #include "app/GlobalData.h"
 #include "app/ViewController.h"
 #include "platform/components/ComponentSettings.h"
-#include "platform/components/UIFlatButton.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -40,7 +39,6 @@ ShareSession::ShareSession(ShareSessionOptions options)
         defaults->setBool_forKey(true, kShareEverLaunchedKey);
         defaults->setBool_forKey(false, kShareRatePromptKey);
     }
-    UIFlatButton::appearance().reset();
 
     picture_ = options.withPicture
                    ? UIImageCVMatConverter::UIImageFromCVMat(makeTexturedPicture(cv::Size(96, 64), 7))
@@ -66,9 +64,7 @@ ShareSession::ShareSession(ShareSessionOptions options)
 }
 
 ShareSession::~ShareSession() {
-    host_.reset();
-    GlobalData::shareData()->setShareImage(nullptr);
-    UIFlatButton::appearance().reset();
+    host_.reset(); // and with it the process state of this run
     NSLogSetCaptureHook({});
     NSUserDefaults::resetStandardUserDefaults();
     unsetenv("PELLORA_HOME");

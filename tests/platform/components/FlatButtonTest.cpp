@@ -1,6 +1,7 @@
 // The flat depth button: its face over its side, lowered while pressed, and where its colours
 // come from.
 #include "platform/components/UIFlatButton.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/ui/UILabel.h"
 
@@ -8,12 +9,7 @@
 
 namespace {
 
-class FlatButton : public ::testing::Test {
-protected:
-    void TearDown() override { UIFlatButton::appearance().reset(); }
-};
-
-TEST_F(FlatButton, TheFaceIsRaisedByTheDepthAndLoweredWhilePressed) {
+TEST(FlatButton, TheFaceIsRaisedByTheDepthAndLoweredWhilePressed) {
     auto button = std::make_shared<UIFlatButton>(CGRectMake(60, 80, 200, 48));
     button->setDepth(6);
     button->setTitle_forState("Save", UIControlStateNormal);
@@ -33,7 +29,7 @@ TEST_F(FlatButton, TheFaceIsRaisedByTheDepthAndLoweredWhilePressed) {
     EXPECT_EQ(button->depth(), 0);
 }
 
-TEST_F(FlatButton, ColoursComeFromTheStateThenTheAppearanceThenAllStates) {
+TEST(FlatButton, ColoursComeFromTheStateThenTheAppearanceThenAllStates) {
     auto red = UIColor::redColor(), green = UIColor::greenColor(), blue = UIColor::blueColor(),
          grey = UIColor::grayColor();
     UIFlatButton::appearance().setFaceColor_forState(grey, UIControlStateDisabled);
@@ -60,7 +56,7 @@ TEST_F(FlatButton, ColoursComeFromTheStateThenTheAppearanceThenAllStates) {
     button->setFaceColor_forState(green, UIControlStateDisabled);
     EXPECT_EQ(button->faceColorForState(UIControlStateDisabled), green) << "the button's own state colour wins";
 
-    UIFlatButton::appearance().reset();
+    ProcessStateReset(); // a new run: the appearance is empty again
     auto plain = std::make_shared<UIFlatButton>(CGRectMake(0, 0, 100, 40));
     EXPECT_TRUE(plain->faceColorForState(UIControlStateDisabled)) << "a default when nothing is set";
 }
