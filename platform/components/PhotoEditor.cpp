@@ -111,23 +111,44 @@ std::shared_ptr<UIImage> renderEdits(const std::shared_ptr<UIImage>& image, cons
 
 // ---- Session and rendering context ----
 
+PhotoEditorSession::~PhotoEditorSession() {
+    for (auto& task : whenClosed_) task();
+}
+
+void PhotoEditorSession::whenClosed(std::function<void()> task) {
+    if (state_ == State::Open) whenClosed_.push_back(std::move(task));
+    else task();
+}
+
+void PhotoEditorSession::close(State state) {
+    if (state_ != State::Open) return;
+    state_ = state;
+    auto tasks = std::move(whenClosed_);
+    whenClosed_.clear();
+    for (auto& task : tasks) task();
+}
+
 std::shared_ptr<PhotoEditorContext> PhotoEditorSession::createContextWithImage(const std::shared_ptr<UIImage>& image) {
     return std::make_shared<PhotoEditorContext>(
         std::static_pointer_cast<PhotoEditorSession>(shared_from_this()), image);
 }
 
 void PhotoEditorContext::render(std::function<void(std::shared_ptr<UIImage>)> completion) {
-    if (rendering_) return;
-    rendering_ = true;
+    if (started_) return;
+    started_ = true;
     auto self = std::static_pointer_cast<PhotoEditorContext>(shared_from_this());
-    dispatch_after(0, [self, completion = std::move(completion)] {
-        self->rendering_ = false;
-        auto session = self->session_.lock();
-        std::shared_ptr<UIImage> result;
-        if (!session) NSLog("PhotoEditor: the editing session went before its rendering; nothing rendered");
-        else if (!session->isCancelled()) result = renderEdits(self->image_, session->edits());
-        if (completion) completion(result);
-    });
+    // The rendering itself runs on a later pass of the loop, never inside the caller.
+    auto renderSoon = [self, completion = std::move(completion)] {
+        dispatch_after(0, [self, completion] {
+            auto session = self->session_.lock();
+            std::shared_ptr<UIImage> result;
+            if (!session) NSLog("PhotoEditor: the editing session went before its rendering; nothing rendered");
+            else if (!session->isCancelled()) result = renderEdits(self->image_, session->edits());
+            if (completion) completion(result);
+        });
+    };
+    if (auto session = session_.lock()) session->whenClosed(std::move(renderSoon));
+    else renderSoon();
 }
 
 // ---- The component ----
@@ -179,6 +200,8 @@ PhotoEditorController::PhotoEditorController(std::shared_ptr<UIImage> image, Pho
     : image_(std::move(image)), settings_(std::move(settings)) {
     if (image_) originalSize_ = image_->size();
 }
+
+PhotoEditorController::~PhotoEditorController() { session_->cancel(); }
 
 std::vector<std::string> PhotoEditorController::shownTools() const {
     std::vector<std::string> tools;
@@ -377,6 +400,7 @@ void PhotoEditorController::applyCustomCrop() {
 void PhotoEditorController::done() {
     if (reported_) return;
     reported_ = true;
+    session_->finish();
     if (auto d = delegate()) d->photoEditor_finishedWithImage(self(), image_);
 }
 

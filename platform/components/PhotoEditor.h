@@ -17,7 +17,7 @@
 // OpenCV does the pixel work (PhotoEditorTools.h).
 //
 // Every editor has a session that records the edits. A context made from the session for a
-// larger copy of the picture replays them there when asked to render; the session must stay
+// larger copy of the picture replays them there once the user is done; the session must stay
 // referenced until the rendering completes, or the completion receives nullptr.
 //
 // The key and secret are kept for the component's own use and never logged. Main thread.
@@ -57,24 +57,38 @@ public:
     virtual void photoEditorCanceled(const std::shared_ptr<PhotoEditorController>& editor) = 0;
 };
 
-// What an editor did to its picture.
+// What an editor did to its picture. Open while the editor is on screen; closed when the user
+// leaves it with Done (finished) or Cancel (cancelled).
 class PhotoEditorSession : public NSObject {
 public:
+    ~PhotoEditorSession() override;
+
     const std::vector<PhotoEdit>& edits() const { return edits_; }
     bool isModified() const { return !edits_.empty(); }
+    bool isOpen() const { return state_ == State::Open; }
     // Cancelled: the edits were thrown away, and renderings give nullptr.
-    bool isCancelled() const { return cancelled_; }
+    bool isCancelled() const { return state_ == State::Cancelled; }
 
     // A context that replays this session's edits on another picture.
     std::shared_ptr<class PhotoEditorContext> createContextWithImage(const std::shared_ptr<UIImage>& image);
 
+    // For the editor.
     void addEdit(const PhotoEdit& edit) { edits_.push_back(edit); }
-    void cancel() { cancelled_ = true; }
+    void finish() { close(State::Finished); }
+    void cancel() { close(State::Cancelled); }
+    // Runs the task once the session closes (at once when it is closed already). A session let
+    // go while open runs its tasks as it goes.
+    void whenClosed(std::function<void()> task);
+
     std::string description() const override { return "<PhotoEditorSession>"; }
 
 private:
+    enum class State { Open, Finished, Cancelled };
+    void close(State state);
+
     std::vector<PhotoEdit> edits_;
-    bool cancelled_ = false;
+    State state_ = State::Open;
+    std::vector<std::function<void()>> whenClosed_;
 };
 
 class PhotoEditorContext : public NSObject {
@@ -82,17 +96,17 @@ public:
     PhotoEditorContext(std::weak_ptr<PhotoEditorSession> session, std::shared_ptr<UIImage> image)
         : session_(std::move(session)), image_(std::move(image)) {}
 
-    // Starts rendering on the main queue; completion then receives the picture with the
-    // session's edits, or nullptr when the session is gone or cancelled or the picture has no
-    // pixels. A second call while one runs is ignored.
+    // Renders once the session has closed (the user may still be editing), on the main queue:
+    // completion receives the picture with all the session's edits, or nullptr when the session
+    // was cancelled or let go, or the picture has no pixels. A second call is ignored.
     void render(std::function<void(std::shared_ptr<UIImage>)> completion);
-    bool isRendering() const { return rendering_; }
+    bool hasRendered() const { return started_; }
     std::string description() const override { return "<PhotoEditorContext>"; }
 
 private:
     std::weak_ptr<PhotoEditorSession> session_;
     std::shared_ptr<UIImage> image_;
-    bool rendering_ = false;
+    bool started_ = false;
 };
 
 // The component's class-wide settings, and where editors are made. shared() is the local
@@ -158,6 +172,8 @@ private:
 class PhotoEditorController : public UIViewController {
 public:
     PhotoEditorController(std::shared_ptr<UIImage> image, PhotoEditorSettings settings);
+    // An editor that goes without a report cancels its session.
+    ~PhotoEditorController() override;
 
     std::shared_ptr<PhotoEditorControllerDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<PhotoEditorControllerDelegate>& delegate) { delegate_ = delegate; }

@@ -272,23 +272,26 @@ TEST_F(PhotoEditorScreen, ACustomCropCutsWhatTheRectangleCovers) {
 
 class HighResolution : public PhotoEditorScreen {};
 
-TEST_F(HighResolution, RendersTheSessionsEditsOnTheLargerPicture) {
+TEST_F(HighResolution, RendersTheSessionsEditsOnTheLargerPictureOnceTheUserIsDone) {
     open();
-    ui.tap("Orientation");
-    ui.tap("Turn left");
-    ui.tap("Crop");
-    ui.tap("6:4");
-    const cv::Size shown = shownSize();
-    ASSERT_EQ(shown, cv::Size(200, 133));
-
     const cv::Mat large = cornerPicture(1200, 800);
     auto context = editor->session()->createContextWithImage(PhotoEditorImageOfPixels(large, 1));
     std::vector<std::shared_ptr<UIImage>> rendered;
     context->render([&](std::shared_ptr<UIImage> image) { rendered.push_back(image); });
     context->render([&](std::shared_ptr<UIImage> image) { rendered.push_back(image); });
+
+    ui.tap("Orientation");
+    ui.tap("Turn left");
+    ui.tap("Crop");
+    ui.tap("6:4");
+    ASSERT_EQ(shownSize(), cv::Size(200, 133));
+    ui.runUntilIdle();
+    EXPECT_TRUE(rendered.empty()) << "the user is still editing";
+
+    editor->done();
     EXPECT_TRUE(rendered.empty()) << "it renders on the main queue, not inside the call";
     ui.runUntilIdle();
-    ASSERT_EQ(rendered.size(), 1u) << "a second call while rendering is ignored";
+    ASSERT_EQ(rendered.size(), 1u) << "a second call is ignored";
     ASSERT_TRUE(rendered[0]);
     const cv::Mat result = PhotoEditorPixelsOfImage(rendered[0]);
     EXPECT_EQ(result.size(), cv::Size(800, 533));
@@ -296,25 +299,42 @@ TEST_F(HighResolution, RendersTheSessionsEditsOnTheLargerPicture) {
     const cv::Mat expected = applyPhotoEdit(applyPhotoEdit(large, PhotoEdit::turnLeft()),
                                             PhotoEdit::cropTo(centredCropForProportions({800, 1200}, 6, 4)));
     EXPECT_EQ(cv::norm(result, expected, cv::NORM_INF), 0);
+
+    // A context made after the session closed renders at once.
+    auto late = editor->session()->createContextWithImage(PhotoEditorImageOfPixels(large, 1));
+    late->render([&](std::shared_ptr<UIImage> image) { rendered.push_back(image); });
+    ui.runUntilIdle();
+    ASSERT_EQ(rendered.size(), 2u);
+    EXPECT_EQ(PhotoEditorPixelsOfImage(rendered[1]).size(), cv::Size(800, 533));
 }
 
-TEST_F(HighResolution, GivesNothingWhenTheSessionIsGoneOrCancelled) {
-    for (bool cancelled : {false, true}) {
-        SCOPED_TRACE(cancelled ? "cancelled" : "session let go");
-        auto session = std::make_shared<PhotoEditorSession>();
+TEST_F(HighResolution, GivesNothingWhenTheSessionIsCancelledOrLetGo) {
+    enum class End { CancelButton, SessionLetGo, EditorLetGo };
+    for (End end : {End::CancelButton, End::SessionLetGo, End::EditorLetGo}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        editor = component->editorControllerWithImage(PhotoEditorImageOfPixels(cornerPicture(40, 30), 1));
+        editor->setDelegate(recorder);
+        auto session = editor->session();
         session->addEdit(PhotoEdit::mirror());
-        auto context = session->createContextWithImage(PhotoEditorImageOfPixels(cornerPicture(40, 30), 1));
-        bool called = false;
+        auto context = session->createContextWithImage(PhotoEditorImageOfPixels(cornerPicture(80, 60), 1));
+        int calls = 0;
         std::shared_ptr<UIImage> got = PhotoEditorImageOfPixels(cornerPicture(2, 2), 1);
         context->render([&](std::shared_ptr<UIImage> image) {
-            called = true;
+            ++calls;
             got = image;
         });
-        if (cancelled) session->cancel();
-        else session.reset();
         LogCapture log;
+        if (end == End::CancelButton) {
+            editor->cancel();
+        } else if (end == End::SessionLetGo) {
+            // Nobody keeps the session: it goes with the editor.
+            session.reset();
+            editor.reset();
+        } else {
+            editor.reset();  // the editor cancels its session as it goes
+        }
         ui.runUntilIdle();
-        EXPECT_TRUE(called);
+        EXPECT_EQ(calls, 1);
         EXPECT_FALSE(got);
     }
 }
