@@ -5,6 +5,7 @@
 
 #include "app/GlobalData.h"
 #include "platform/components/ComponentSettings.h"
+#include "platform/components/PhotoAlbum.h"
 #include "platform/components/PhotoEditor.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/NSTypes.h"
@@ -121,7 +122,7 @@ void ViewController::setupHighResContextForPhotoEditor_withImage(const std::shar
     // The completion holds the session (and the editor) until the rendering is done, then lets go.
     std::weak_ptr<ViewController> weakSelf = std::static_pointer_cast<ViewController>(selfController());
     context->render([weakSelf, session](std::shared_ptr<UIImage> result) mutable {
-        (void)result;
+        if (result) UIImageWriteToSavedPhotosAlbum(result);
         if (auto self = weakSelf.lock())
             self->sessions.erase(std::remove(self->sessions.begin(), self->sessions.end(), session),
                                  self->sessions.end());

@@ -5,6 +5,7 @@
 
 #include "app/GlobalData.h"
 #include "platform/components/ComponentSettings.h"
+#include "platform/components/ImagePickerController.h"
 #include "platform/components/PhotoEditor.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/PropertyList.h"
@@ -264,6 +265,49 @@ TEST_F(EditorEditTest, WithoutAKeyEntryTheEditorOpens) {
     EXPECT_TRUE(photoEditor);
     EXPECT_FALSE(ui().topAlert());
     EXPECT_EQ(component->key, "");
+}
+
+TEST_F(EditorEditTest, ALargerPictureGetsTheEditsAndGoesToTheAlbumOnceTheUserIsDone) {
+    blend();
+    const std::shared_ptr<UIImage> shown = editor().backimageView()->image();
+    const cv::Mat large = makeTexturedPicture(cv::Size(1280, 960), 9);
+    editor().launchPhotoEditorWithImage_highResolutionImage(shown, pictureOf(large));
+    ui().advance(1);
+    auto photoEditor = std::dynamic_pointer_cast<PhotoEditorController>(editor().presentedViewController());
+    ASSERT_TRUE(photoEditor);
+    ASSERT_EQ(editor().sessions.size(), 1u);
+    EXPECT_EQ(editor().sessions[0], photoEditor->session());
+    ui().tap("Orientation");
+    ui().tap("Turn left");
+    ui().runUntilIdle();
+    EXPECT_TRUE(PhotoAlbumPicturePaths().empty()) << "nothing before the user is done";
+    EXPECT_EQ(editor().sessions.size(), 1u);
+
+    leaveEditor("doneButton");
+    ui().runUntilIdle();
+    EXPECT_TRUE(editor().sessions.empty()) << "the session is let go once rendered";
+    const auto saved = PhotoAlbumPicturePaths();
+    ASSERT_EQ(saved.size(), 1u);
+    const cv::Mat album = pixelsOf(UIImage::imageWithContentsOfFile(saved[0]));
+    EXPECT_EQ(album.size(), cv::Size(960, 1280)) << "the larger picture, turned";
+    cv::Mat turned;
+    cv::rotate(large, turned, cv::ROTATE_90_COUNTERCLOCKWISE);
+    EXPECT_EQ(cv::norm(album, turned, cv::NORM_INF), 0);
+    EXPECT_EQ(pixelsOf(editor().backimageView()->image()).size(), cv::Size(shown->size().height, shown->size().width))
+        << "the editor shows the edited shown picture, as ever";
+}
+
+TEST_F(EditorEditTest, ACancelledEditSavesNothingAndLetsTheSessionGo) {
+    blend();
+    editor().launchPhotoEditorWithImage_highResolutionImage(editor().backimageView()->image(),
+                                                            pictureOf(makeTexturedPicture(cv::Size(800, 600), 2)));
+    ui().advance(1);
+    ui().tap("Orientation");
+    ui().tap("Mirror");
+    leaveEditor("cancelButton");
+    ui().runUntilIdle();
+    EXPECT_TRUE(editor().sessions.empty());
+    EXPECT_TRUE(PhotoAlbumPicturePaths().empty());
 }
 
 TEST_F(EditorEditTest, OnAPadTheOrientationsComeLast) {
