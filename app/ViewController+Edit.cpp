@@ -9,6 +9,7 @@
 #include "platform/components/PhotoEditor.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/NSTypes.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UIScreen.h"
@@ -21,8 +22,10 @@ namespace {
 constexpr const char* kPhotoEditorKeyPath = "PhotoEditor.APIKey";
 constexpr const char* kPlaceholderKey = "<YOUR_API_KEY>";
 
-// The component is configured once per run, before its first editor.
+// The component is configured once per run, before its first editor; a new run (a process-state
+// reset) configures it again.
 bool photoEditorCustomized = false;
+[[maybe_unused]] const bool resetRegistered = (ProcessStateAddReset([] { photoEditorCustomized = false; }), true);
 
 std::shared_ptr<NSDictionary> cropPreset(const char* name, double width, double height) {
     auto preset = std::make_shared<NSDictionary>(NSDictionary{
@@ -33,8 +36,6 @@ std::shared_ptr<NSDictionary> cropPreset(const char* name, double width, double 
 }
 
 }  // namespace
-
-void ViewController::forgetPhotoEditorCustomization() { photoEditorCustomized = false; }
 
 void ViewController::ImageEdit(const std::shared_ptr<NSObject>& sender) {
     (void)sender;

@@ -318,9 +318,6 @@ public:
     void setupHighResContextForPhotoEditor_withImage(const std::shared_ptr<PhotoEditorController>& editor,
                                                      const std::shared_ptr<UIImage>& image);
     std::vector<std::shared_ptr<PhotoEditorSession>> sessions;
-    // The next Edit configures the component again, as in a fresh run (for hosts and tests that
-    // start several runs in one process).
-    static void forgetPhotoEditorCustomization();
 
 private:
     static int32_t truncToInt32(float value);  // toward zero; NaN 0, out of range pinned

@@ -4,6 +4,7 @@
 #include "platform/components/UIFlatButton.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
@@ -15,12 +16,8 @@
 #include "platform/ui/UIWindow.h"
 
 #include <array>
-#include <mutex>
 
 namespace {
-
-std::mutex sharedGuideMutex;
-std::shared_ptr<CorvessaViewController> sharedGuideInstance;
 
 constexpr int kPageCount = 5;
 constexpr std::array<const char*, kPageCount> kForeignPages = {"111", "112", "113", "114", "115"};
@@ -38,18 +35,13 @@ std::shared_ptr<UIImage> pictureAtPageWidth(const std::shared_ptr<UIImage>& pict
 }  // namespace
 
 std::shared_ptr<CorvessaViewController> CorvessaViewController::sharedGuide() {
-    std::lock_guard<std::mutex> lock(sharedGuideMutex);
-    if (!sharedGuideInstance) {
-        sharedGuideInstance = std::make_shared<CorvessaViewController>();
-        sharedGuideInstance->initWithNibName_bundle("", "");
-    }
-    return sharedGuideInstance;
-}
-
-void CorvessaViewController::resetSharedGuide() {
-    std::lock_guard<std::mutex> lock(sharedGuideMutex);
-    if (sharedGuideInstance && sharedGuideInstance->isViewLoaded()) sharedGuideInstance->view()->removeFromSuperview();
-    sharedGuideInstance = nullptr;
+    // Made on first use under the instance's lock; a new run (a process-state reset) makes another.
+    static SharedInstance<CorvessaViewController> guide([] {
+        auto made = std::make_shared<CorvessaViewController>();
+        made->initWithNibName_bundle("", "");
+        return made;
+    });
+    return guide.get();
 }
 
 void CorvessaViewController::show() {

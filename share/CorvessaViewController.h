@@ -24,14 +24,11 @@ class CorvessaViewController : public UIViewController {
 public:
     static constexpr double kSlideSeconds = 0.4;
 
-    // The shared guide, made (and its view loaded) on the first call.
+    // The shared guide, made (and its view loaded) on the first call of a run.
     static std::shared_ptr<CorvessaViewController> sharedGuide();
     // Back to the first page, then slides in.
     static void show();
     static void hide();
-    // Lets the shared guide go, so that the next sharedGuide makes a new one (between runs in one
-    // process: hosts and tests).
-    static void resetSharedGuide();
 
     // The platform's initialisation, then a white view (asking for the view loads it).
     void initWithNibName_bundle(const std::string& nibName, const std::string& bundle);

@@ -20,12 +20,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 
 namespace {
-
-std::mutex sharedMutex;
-std::shared_ptr<PhotoEditorComponent> sharedComponent;
 
 constexpr CGFloat kBarHeight = 44;
 constexpr CGFloat kStripHeight = 44;
@@ -152,17 +148,6 @@ void PhotoEditorContext::render(std::function<void(std::shared_ptr<UIImage>)> co
 }
 
 // ---- The component ----
-
-std::shared_ptr<PhotoEditorComponent> PhotoEditorComponent::shared() {
-    std::lock_guard<std::mutex> lock(sharedMutex);
-    if (!sharedComponent) sharedComponent = std::make_shared<LocalPhotoEditorComponent>();
-    return sharedComponent;
-}
-
-void PhotoEditorComponent::setShared(std::shared_ptr<PhotoEditorComponent> component) {
-    std::lock_guard<std::mutex> lock(sharedMutex);
-    sharedComponent = std::move(component);
-}
 
 void LocalPhotoEditorComponent::setAPIKey_secret(const std::string& key, const std::string& secret) {
     // The local editor needs no key; it is kept as a real component would keep it.

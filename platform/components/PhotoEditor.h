@@ -23,6 +23,7 @@
 // The key and secret are kept for the component's own use and never logged. Main thread.
 #include "platform/components/PhotoEditorTools.h"
 #include "platform/foundation/NSTypes.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/ui/UIViewController.h"
 
 #include <cstdint>
@@ -111,11 +112,10 @@ private:
 
 // The component's class-wide settings, and where editors are made. shared() is the local
 // component unless a test has put another in its place.
-class PhotoEditorComponent : public NSObject {
+class LocalPhotoEditorComponent;
+class PhotoEditorComponent : public NSObject,
+                             public SharedComponent<PhotoEditorComponent, LocalPhotoEditorComponent> {
 public:
-    static std::shared_ptr<PhotoEditorComponent> shared();
-    static void setShared(std::shared_ptr<PhotoEditorComponent> component);
-
     virtual void setAPIKey_secret(const std::string& key, const std::string& secret) = 0;
     virtual void setToolOrder(const std::vector<std::string>& tools) = 0;
     virtual void setCropToolOriginalEnabled(bool enabled) = 0;

@@ -78,15 +78,8 @@ const std::vector<std::string> kConfiguration = {"key", "tools", "original NO", 
 
 class EditorEditTest : public EditorRoadFixture {
 protected:
-    void SetUp() override {
-        ViewController::forgetPhotoEditorCustomization();
-        PhotoEditorComponent::setShared(component);
-    }
-    void TearDown() override {
-        PhotoEditorComponent::setShared(nullptr);
-        ViewController::forgetPhotoEditorCustomization();
-        ComponentSettings::shared().reload();
-    }
+    // Each test starts from a fresh process state: the component not yet configured.
+    void SetUp() override { PhotoEditorComponent::setShared(component); }
 
     // Cut, lift and blend onto a background, as the road goes.
     void blend() {

@@ -14,14 +14,7 @@ namespace {
 
 class GuideTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        CorvessaViewController::resetSharedGuide();
-        host.launchWithRootViewController(std::make_shared<UIViewController>());
-    }
-    void TearDown() override {
-        CorvessaViewController::resetSharedGuide();
-        UIApplication::sharedApplication()->setStatusBarOrientation(UIInterfaceOrientationPortrait);
-    }
+    void SetUp() override { host.launchWithRootViewController(std::make_shared<UIViewController>()); }
 
     std::shared_ptr<UIView> guideView() { return CorvessaViewController::sharedGuide()->view(); }
     bool inWindow() { return guideView()->superview() == std::static_pointer_cast<UIView>(host.window()); }
