@@ -315,10 +315,11 @@ void saveShareImage(ScriptRunner& runner, const ScriptStep& step) {
     if (!image) throw ScriptError("there is no picture to share yet (Blend makes it)");
     const std::vector<uint8_t> png = UIImagePNGRepresentation(image);
     if (png.empty()) throw ScriptError("the picture to share cannot be encoded as PNG");
-    const std::string path = runner.outputPath(step.arguments[0]);
-    std::string why;
-    if (!writeFileContents(path, std::string(png.begin(), png.end()), true, 0644, &why))
-        throw ScriptError("the picture could not be written to " + path + ": " + why);
+    runner.writeOutput(step.arguments[0], [&png](const std::string& path) {
+        std::string why;
+        if (!writeFileContents(path, std::string(png.begin(), png.end()), true, 0644, &why))
+            throw ScriptError("the picture could not be written to " + path + ": " + why);
+    });
 }
 
 } // namespace

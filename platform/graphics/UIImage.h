@@ -36,7 +36,9 @@ public:
     // paths) are refused. nullptr, with a log line, when nothing usable is found.
     static std::shared_ptr<UIImage> imageNamed(const std::string& name);
     // Decodes a PNG, JPEG or WebP file or its bytes; nullptr and a log line for a missing,
-    // empty, truncated or corrupt file. A name with "@2x" before its extension gives scale 2.
+    // empty, truncated or corrupt file, an animated WebP, and a picture whose header declares
+    // more pixels than UIImageMaximumPixelCount() (refused before anything is decoded). A name
+    // with "@2x" before its extension gives scale 2.
     static std::shared_ptr<UIImage> imageWithContentsOfFile(const std::string& path);
     static std::shared_ptr<UIImage> imageWithData(const std::vector<uint8_t>& data, CGFloat scale = 1);
 
@@ -67,6 +69,12 @@ private:
 // with transparency becomes black where transparent in a JPEG.
 std::vector<uint8_t> UIImagePNGRepresentation(const std::shared_ptr<UIImage>& image);
 std::vector<uint8_t> UIImageJPEGRepresentation(const std::shared_ptr<UIImage>& image, CGFloat compressionQuality);
+
+// The most pixels a picture file may declare to be decoded. The default lies far above any
+// camera's; 0 goes back to it. Safe from any thread.
+constexpr uint64_t kUIImageDefaultMaximumPixelCount = 100'000'000;
+void UIImageSetMaximumPixelCount(uint64_t pixels);
+uint64_t UIImageMaximumPixelCount();
 
 // Where imageNamed looks: the folder set here, else $PELLORA_RESOURCES, else the project's
 // resources folder. Setting it empties the imageNamed cache. Empty string: back to the default.
