@@ -25,8 +25,7 @@ void ComponentSheetViewController::viewDidLoad() {
     header->setBackgroundColor(UIColor::colorWithRed_green_blue_alpha(0.97, 0.97, 0.98, 1));
     root->addSubview(header);
 
-    heading_ = std::make_shared<UILabel>(CGRectMake(kButtonWidth + kMargin, 0, screen.width - 2 * (kButtonWidth + kMargin),
-                                                     kHeaderHeight));
+    heading_ = std::make_shared<UILabel>();
     heading_->setFont(UIFont::boldSystemFontOfSize(17));
     heading_->setTextColor(UIColor::blackColor());
     heading_->setTextAlignment(NSTextAlignmentCenter);
@@ -48,6 +47,8 @@ void ComponentSheetViewController::viewDidLoad() {
         buttons_.emplace_back(spec.outletName, button);
         (spec.leading ? left += kButtonWidth : right -= kButtonWidth);
     }
+    // The heading takes the room the buttons leave.
+    heading_->setFrame(CGRectMake(left + kMargin, 0, std::max<CGFloat>(0, right - left - 2 * kMargin), kHeaderHeight));
 
     page_ = std::make_shared<UIView>(CGRectMake(0, kHeaderHeight, screen.width, screen.height - kHeaderHeight));
     page_->setBackgroundColor(UIColor::whiteColor());
@@ -69,6 +70,7 @@ CGFloat ComponentSheetViewController::addText(UIView& page, const std::string& t
     label->setFont(bold ? UIFont::boldSystemFontOfSize(fontSize) : UIFont::systemFontOfSize(fontSize));
     label->setTextColor(UIColor::darkGrayColor());
     label->setNumberOfLines(0);
+    label->setLineBreakMode(NSLineBreakByWordWrapping);
     label->setText(text);
     const CGSize fitted = label->sizeThatFits({width, 10000});
     label->setFrame(CGRectMake(kMargin, y, width, std::max<CGFloat>(fitted.height, 0)));

@@ -80,14 +80,22 @@ std::string randomHex(size_t bytes) {
     return out;
 }
 
-// What a person reads of an HTML body in the composer: the text between the tags.
+// What a person reads of an HTML body in the composer: the text between the tags, a paragraph
+// or line break starting a new line.
 std::string readableText(const std::string& html) {
     std::string out;
-    bool inTag = false;
-    for (char c : html) {
-        if (c == '<') inTag = true;
-        else if (c == '>') inTag = false;
-        else if (!inTag) out += c;
+    size_t pos = 0;
+    while (pos < html.size()) {
+        if (html[pos] != '<') {
+            out += html[pos++];
+            continue;
+        }
+        const size_t close = html.find('>', pos);
+        if (close == std::string::npos) break;
+        std::string tag = html.substr(pos + 1, close - pos - 1);
+        std::transform(tag.begin(), tag.end(), tag.begin(), [](unsigned char c) { return std::tolower(c); });
+        if ((tag == "/p" || tag.rfind("br", 0) == 0) && !out.empty() && out.back() != '\n') out += '\n';
+        pos = close + 1;
     }
     return out;
 }

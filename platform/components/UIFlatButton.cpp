@@ -1,6 +1,7 @@
 #include "platform/components/UIFlatButton.h"
 
 #include "platform/foundation/NSLog.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/ui/UIBezierPath.h"
 
@@ -28,8 +29,12 @@ void UIFlatButtonAppearance::reset() {
 }
 
 UIFlatButtonAppearance& UIFlatButton::appearance() {
-    static UIFlatButtonAppearance shared;
-    return shared;
+    static UIFlatButtonAppearance* shared = [] { // lives until the process ends
+        auto* made = new UIFlatButtonAppearance();
+        ProcessStateAddReset([made] { made->reset(); });
+        return made;
+    }();
+    return *shared;
 }
 
 UIFlatButton::UIFlatButton() : UIFlatButton(CGRectZero) {}

@@ -39,7 +39,7 @@ public:
     UIFlatButton();
     explicit UIFlatButton(CGRect frame);
 
-    // The process-wide appearance (hosts and tests reset it between runs).
+    // The process-wide appearance; ProcessStateReset empties it.
     static UIFlatButtonAppearance& appearance();
 
     static constexpr CGFloat kDefaultDepth = 4;
