@@ -38,7 +38,13 @@ namespace fs = std::filesystem;
 #ifdef PELLORA_THREAD_CHECKED
 // The image library registers its GDAL codec on first use; GDAL's registration takes its own two
 // mutexes in both orders on that one thread, which ThreadSanitizer reports as a lock cycle.
-extern "C" const char* __tsan_default_suppressions() { return "deadlock:libgdal.so\n"; }
+// Pango starts fontconfig on a thread of its own the first time text is laid out; fontconfig is
+// not instrumented, so its own locking is invisible and its caches look raced.
+extern "C" const char* __tsan_default_suppressions() {
+    return "deadlock:libgdal.so\n"
+           "called_from_lib:libfontconfig.so\n"
+           "race:libfontconfig.so\n";
+}
 #endif
 
 namespace {

@@ -161,6 +161,7 @@ void ScriptRunner::addStandardSteps() {
             if (s.arguments[0] != "left" && s.arguments[0] != "right") throw ScriptError("swipe goes left or right");
         });
     addStep("back", "back", 0, 0, [this](const ScriptStep&) { driver_.tapBackButton(); });
+    addStep("shake", "shake", 0, 0, [this](const ScriptStep&) { driver_.shake(); });
     addStep("alert", "alert INDEX|CAPTION", 1, 1, [this](const ScriptStep& s) {
         auto alert = driver_.topAlert();
         if (!alert) throw ScriptError("no alert is showing");
