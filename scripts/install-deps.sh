@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick
   python3
+  dpkg-dev desktop-file-utils
 )
 
 missing=()

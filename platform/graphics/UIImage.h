@@ -76,10 +76,5 @@ constexpr uint64_t kUIImageDefaultMaximumPixelCount = 100'000'000;
 void UIImageSetMaximumPixelCount(uint64_t pixels);
 uint64_t UIImageMaximumPixelCount();
 
-// Where imageNamed looks: the folder set here, else $PELLORA_RESOURCES, else the project's
-// resources folder. Setting it empties the imageNamed cache. Empty string: back to the default.
-void UIImageSetResourceRoot(const std::string& path);
-std::string UIImageGetResourceRoot();
-
 // The flag for an EXIF orientation tag value 1..8 (anything else: up).
 UIImageOrientation UIImageOrientationFromEXIF(int exifOrientation);

@@ -129,9 +129,9 @@ TEST_F(TutorialTest, TurnsToEveryOrientationButUpsideDown) {
 
 TEST_F(TutorialTest, AMissingPictureGivesAnEmptyPage) {
     ScratchFolder noPictures;
-    UIImageSetResourceRoot(noPictures.path());
+    NSBundle::mainBundle().setResourcePath(noPictures.path());
     open("en");
-    UIImageSetResourceRoot("");
+    NSBundle::mainBundle().setResourcePath("");
     auto page = std::dynamic_pointer_cast<UIImageView>(pages->currentPageView());
     ASSERT_TRUE(page);
     EXPECT_FALSE(page->image());
