@@ -83,6 +83,7 @@ void buildEditorSceneView(UIViewController& controller, UIView& view) {
     setting->setTarget_action(editor, &ViewController::PopView);
     imageTwo->setSegue(self, kEditorBackgroundSegue);
     blendImage->setTarget_action(editor, &ViewController::blend);
+    editImage->setTarget_action(editor, &ViewController::ImageEdit);
     toolbar->setItems(barItemsOnPitch({imageOne, cutImage, setting, imageTwo, blendImage, editImage}, kItemWidth,
                                       kBottomItemPitch));
 

@@ -73,7 +73,7 @@ ViewController::~ViewController() = default;
 void ViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
     iSEdit = false;
-
+    PhotoEditorComponent::shared()->beginLoadingResources();
 
     const CGFloat H = screenHeight();
     std::shared_ptr<UIView> root = view();

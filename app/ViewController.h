@@ -13,6 +13,7 @@
 // properties have name() / setName(value) accessors.
 #include "app/WorkArea.h"
 #include "app/ImagePickerViewControllerDelegate.h"
+#include "platform/components/PhotoEditor.h"
 #include "platform/components/UIPagedIntroView.h"
 #include "platform/components/UIUserResizableView.h"
 #include "platform/graphics/CGGeometry.h"
@@ -24,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CALayer;
 class UIBarButtonItem;
@@ -73,7 +75,8 @@ class ViewController : public UIViewController,
                        public ImagePickerViewControllerDelegate,
                        public UIAlertViewDelegate,
                        public UIUserResizableViewDelegate,
-                       public UIPagedIntroViewDelegate {
+                       public UIPagedIntroViewDelegate,
+                       public PhotoEditorControllerDelegate {
 public:
     ViewController();
     ~ViewController() override;
@@ -298,6 +301,24 @@ public:
 
     // Refusal of a Blend whose piece lies wholly off the background picture ("messagePlace").
     void showWarningPlace();
+
+    // Photo editor (ViewController+Edit.cpp). Edit opens the background view's picture in the
+    // photo-editing component, configured once per run before its first editor.
+    void ImageEdit(const std::shared_ptr<NSObject>& sender);
+    // NO, after the "Oops!" alert, when the component's key entry still holds the placeholder.
+    bool hasValidAPIKey();
+    void launchEditorWithSampleImage();
+    void launchPhotoEditorWithImage_highResolutionImage(const std::shared_ptr<UIImage>& editingResImage,
+                                                        const std::shared_ptr<UIImage>& highResImage);
+    void setPhotoEditorCustomizationOptions();
+    void photoEditor_finishedWithImage(const std::shared_ptr<PhotoEditorController>& editor,
+                                       const std::shared_ptr<UIImage>& image) override;
+    void photoEditorCanceled(const std::shared_ptr<PhotoEditorController>& editor) override;
+    // Renders the editor's edits on the larger picture and saves the result to the photo album;
+    // the session stays in `sessions` until then. No screen passes a larger picture.
+    void setupHighResContextForPhotoEditor_withImage(const std::shared_ptr<PhotoEditorController>& editor,
+                                                     const std::shared_ptr<UIImage>& image);
+    std::vector<std::shared_ptr<PhotoEditorSession>> sessions;
 
 private:
     static int32_t truncToInt32(float value);  // toward zero; NaN 0, out of range pinned

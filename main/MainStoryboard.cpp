@@ -10,6 +10,7 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIToolbar.h"
 #include "share/ShareScene.h"
+#include "share/XLViewController.h"
 
 #include <string>
 #include <vector>
@@ -79,7 +80,7 @@ std::shared_ptr<UIStoryboard> MainStoryboard() {
     board->addSegue("editor", kEditorBackgroundSegue, "picker", UIStoryboardSegueKind::Push);
     board->addSegue("picker", "list", "list", UIStoryboardSegueKind::Push);
     addShareScene(*board, "editor", "share");
-    // No "help" segue: this build has no tutorial, and the editor's Help button only logs that.
+    addTutorialScene(*board, "editor", "tutorial");
     board->setInitialScene("root");
     return board;
 }

@@ -55,7 +55,7 @@ std::shared_ptr<UIColor> UIFlatButton::sideColorForState(UIControlState state) c
 }
 
 CGRect UIFlatButton::faceRect() const {
-    CGRect b = bounds();
+    CGRect b = CGRectInset(bounds(), std::min(margin_, bounds().size.width / 2), std::min(margin_, bounds().size.height / 2));
     const CGFloat depth = std::min(depth_, b.size.height);
     b.size.height -= depth;
     if (isHighlighted()) b.origin.y += depth;
@@ -72,7 +72,7 @@ void UIFlatButton::drawRect(CGRect rect) {
     const CGRect face = faceRect();
     // The side shows below the face as much as the face is raised; pressed, the face covers it.
     CGRect side = face;
-    side.origin.y = bounds().origin.y + bounds().size.height - face.size.height;
+    side.origin.y = CGRectGetMaxY(bounds()) - std::min(margin_, bounds().size.height / 2) - face.size.height;
     sideColorForState(now)->setFill();
     UIBezierPath::bezierPathWithRoundedRect_cornerRadius(side, cornerRadius_)->fill();
     faceColorForState(now)->setFill();

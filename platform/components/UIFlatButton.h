@@ -45,6 +45,9 @@ public:
     static constexpr CGFloat kDefaultDepth = 4;
     CGFloat depth() const { return depth_; }
     void setDepth(CGFloat depth) { depth_ = depth < 0 ? 0 : depth; }
+    // Room left clear around the face and the side, on every edge.
+    CGFloat margin() const { return margin_; }
+    void setMargin(CGFloat margin) { margin_ = margin < 0 ? 0 : margin; }
     CGFloat cornerRadius() const { return cornerRadius_; }
     void setCornerRadius(CGFloat radius) { cornerRadius_ = radius < 0 ? 0 : radius; }
 
@@ -69,6 +72,7 @@ protected:
 
 private:
     CGFloat depth_ = kDefaultDepth;
+    CGFloat margin_ = 0;
     CGFloat cornerRadius_ = 6;
     std::shared_ptr<UIColor> faceColor_, sideColor_;
     std::map<UIControlState, std::shared_ptr<UIColor>> faces_, sides_;

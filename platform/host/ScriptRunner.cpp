@@ -147,6 +147,19 @@ void ScriptRunner::addStandardSteps() {
                     throw ScriptError("STEPS is a whole number from 1 to 1000");
             }
         });
+    // A quick stroke across the middle of the screen: "left" moves the finger to the left (it
+    // brings the next page of a paged view), "right" to the right.
+    addStep(
+        "swipe", "swipe left|right", 1, 1,
+        [this](const ScriptStep& s) {
+            const CGRect screen = driver_.window()->bounds();
+            const CGFloat y = screen.size.height / 2, near = screen.size.width / 8, far = screen.size.width - near;
+            const bool left = s.arguments[0] == "left";
+            driver_.drag({left ? far : near, y}, {left ? near : far, y}, 8);
+        },
+        [](const ScriptStep& s) {
+            if (s.arguments[0] != "left" && s.arguments[0] != "right") throw ScriptError("swipe goes left or right");
+        });
     addStep("back", "back", 0, 0, [this](const ScriptStep&) { driver_.tapBackButton(); });
     addStep("shake", "shake", 0, 0, [this](const ScriptStep&) { driver_.shake(); });
     addStep("alert", "alert INDEX|CAPTION", 1, 1, [this](const ScriptStep& s) {

@@ -9,6 +9,7 @@
 //   touch X Y                 a tap at a screen point (points, 320 wide)
 //   drag X1 Y1 X2 Y2 [STEPS]  a finger down at the first point, moved in STEPS (10) steps, lifted
 //                             at the second
+//   swipe left|right          a quick stroke across the middle of the screen in that direction
 //   back                      the navigation bar's back button
 //   alert INDEX|CAPTION       answers the top alert with a button
 //   album NAME                on the photo library's screen, picks the album picture of that file

@@ -39,4 +39,5 @@ void UIApplication::reset() {
     keyWindow_.reset();
     windows_.clear();
     openURLHandler_ = nullptr;
+    statusBarOrientation_ = 1;
 }

@@ -5,6 +5,7 @@
 #include "platform/foundation/NSURL.h"
 #include "platform/ui/UIResponder.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -62,11 +63,17 @@ public:
     bool openURL(const std::shared_ptr<NSURL>& url);
     void setOpenURLHandler(OpenURLHandler handler) { openURLHandler_ = std::move(handler); }
 
+    // The status bar's orientation, as a UIInterfaceOrientation value (1 portrait). The window
+    // never turns, so it stays portrait unless a host or test sets another.
+    int32_t statusBarOrientation() const { return statusBarOrientation_; }
+    void setStatusBarOrientation(int32_t orientation) { statusBarOrientation_ = orientation; }
+
     // The delegate, when it is a responder.
     std::shared_ptr<UIResponder> nextResponder() const override;
     std::string description() const override { return "<UIApplication>"; }
 
-    // For hosts: forget delegate, windows and handler (between runs in one process).
+    // For hosts: forget delegate, windows and handler, back to portrait (between runs in one
+    // process).
     void reset();
 
 private:
@@ -75,4 +82,5 @@ private:
     std::weak_ptr<UIWindow> keyWindow_;
     std::vector<std::weak_ptr<UIWindow>> windows_;
     OpenURLHandler openURLHandler_;
+    int32_t statusBarOrientation_ = 1;
 };

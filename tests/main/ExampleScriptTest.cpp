@@ -1,6 +1,6 @@
 // The example script on a fresh home, through the application's own screens: every step can be
 // done, every picture it names is written, the blended result differs from the background only
-// where the piece was placed, and the share screen saves it to the album.
+// where the piece was placed, and the share screen saves it, as edited, to the album.
 #include "app/AppDelegate.h"
 #include "app/ViewController.h"
 #include "main/MainStoryboard.h"
@@ -38,27 +38,46 @@ cv::Mat changedPixels(const cv::Mat& a, const cv::Mat& b, int tolerance) {
     return most > tolerance;
 }
 
-TEST(ExampleScript, CutsTheRocketAndBlendsItBesideTheHorse) {
-    const char* source = std::getenv("PELLORA_SOURCE_DIR");
-    ASSERT_TRUE(source);
-    ScratchFolder folder;
-    StartupHome home(folder.path());
-    ScopedEnv lang("PELLORA_LANG", "en");
-    NSBundle::mainBundle().reloadStringTables();
+// An example script run on a fresh home in a language, through the application's own screens;
+// every picture it names must then be written.
+class ExampleRun {
+public:
+    explicit ExampleRun(const char* language) : lang_("PELLORA_LANG", language) {
+        NSBundle::mainBundle().reloadStringTables();
+    }
+    ~ExampleRun() { NSBundle::mainBundle().reloadStringTables(); }
 
-    const auto storyboard = MainStoryboard();
-    HeadlessHost host;
-    ASSERT_TRUE(host.launch(std::make_shared<AppDelegate>(), storyboard));
-    ScriptRunner runner(host.driver(), folder / "pictures");
-    addApplicationScriptSteps(runner);
-    ASSERT_TRUE(runner.loadFile(std::string(source) + "/examples/cut-and-blend.script")) << runner.error();
-    ASSERT_TRUE(runner.run()) << runner.error();
-
-    for (const auto& step : runner.steps()) {
-        if (step.verb == "screenshot" || step.verb == "share-image") {
-            EXPECT_TRUE(fs::is_regular_file(folder / ("pictures/" + step.arguments[0]))) << step.text;
+    void run(const std::string& script) {
+        const char* source = std::getenv("PELLORA_SOURCE_DIR");
+        ASSERT_TRUE(source);
+        ASSERT_TRUE(host.launch(std::make_shared<AppDelegate>(), storyboard_));
+        ScriptRunner runner(host.driver(), folder / "pictures");
+        addApplicationScriptSteps(runner);
+        ASSERT_TRUE(runner.loadFile(std::string(source) + "/examples/" + script)) << runner.error();
+        ASSERT_TRUE(runner.run()) << runner.error();
+        for (const auto& step : runner.steps()) {
+            if (step.verb == "screenshot" || step.verb == "share-image") {
+                EXPECT_TRUE(fs::is_regular_file(folder / ("pictures/" + step.arguments[0]))) << step.text;
+            }
         }
     }
+
+    ScratchFolder folder;
+
+private:
+    StartupHome home_{folder.path()};
+    ScopedEnv lang_;
+    std::shared_ptr<UIStoryboard> storyboard_ = MainStoryboard();
+
+public:
+    HeadlessHost host;
+};
+
+TEST(ExampleScript, CutsTheRocketAndBlendsItBesideTheHorse) {
+    ExampleRun example("en");
+    ASSERT_NO_FATAL_FAILURE(example.run("cut-and-blend.script"));
+    HeadlessHost& host = example.host;
+    ScratchFolder& folder = example.folder;
 
     auto navigation = std::dynamic_pointer_cast<UINavigationController>(host.window()->rootViewController());
     ASSERT_TRUE(navigation);
@@ -95,14 +114,32 @@ TEST(ExampleScript, CutsTheRocketAndBlendsItBesideTheHorse) {
     const auto brightness = [&](const cv::Mat& m) { return cv::sum(cv::mean(m(middle)))[0] / 3; };
     EXPECT_GT(brightness(result), brightness(background) + 25);
 
-    // The script goes on through Share and saves the blended picture to the album.
+    // The script edits the blend (levels, a turn to the right), goes on through Share and saves
+    // the edited picture, the one to share, to the album.
+    const cv::Mat edited = readPicture(folder / "pictures/edited.png");
+    ASSERT_EQ(edited.size(), cv::Size(result.rows, result.cols)) << "turned a quarter";
     EXPECT_EQ(host.driver().topViewController()->storyboardIdentifier(), "share");
     std::vector<fs::path> album;
     for (const auto& entry : fs::directory_iterator(folder / "data/album")) album.push_back(entry.path());
     ASSERT_EQ(album.size(), 1u);
     const cv::Mat saved = readPicture(album[0].string());
-    ASSERT_EQ(saved.size(), result.size());
-    EXPECT_EQ(cv::norm(saved, result, cv::NORM_INF), 0) << "the album holds the blended picture";
+    ASSERT_EQ(saved.size(), edited.size());
+    EXPECT_EQ(cv::norm(saved, edited, cv::NORM_INF), 0) << "the album holds the edited picture";
 }
+
+} // namespace
+
+namespace {
+
+class TutorialScript : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TutorialScript, RunsToItsEndInEitherLanguageAndReturnsToTheEditor) {
+    ExampleRun example(GetParam());
+    ASSERT_NO_FATAL_FAILURE(example.run("tutorial.script"));
+    EXPECT_TRUE(std::dynamic_pointer_cast<ViewController>(example.host.driver().topViewController()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TutorialScript, ::testing::Values("en", "zh-Hans"),
+                         [](const auto& info) { return std::string(info.param[0] == 'e' ? "English" : "Chinese"); });
 
 } // namespace

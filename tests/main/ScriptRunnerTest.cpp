@@ -167,6 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"TooLongAWait", "advance 601", 1, "SECONDS is from 0 to 600"},
         BadLine{"DragStepsZero", "drag 1 2 3 4 0", 1, "STEPS is a whole number"},
         BadLine{"DragStepsFraction", "drag 1 2 3 4 2.5", 1, "STEPS is a whole number"},
+        BadLine{"SwipeUp", "swipe up", 1, "swipe goes left or right"},
         BadLine{"AbsoluteScreenshot", "screenshot /tmp/shot.png", 1, "relative to the output folder"},
         BadLine{"ScreenshotLeavesTheFolder", "screenshot pictures/../../shot.png", 1, "\"..\" may not lead out"},
         BadLine{"ScreenshotNotPng", "screenshot shot.jpg", 1, "PNG"},
@@ -231,6 +232,16 @@ TEST_F(ScriptRunnerTest, DrivesTheScreensAsAPersonWould) {
     EXPECT_EQ(shot->CGImage()->height(), 960u);
     EXPECT_NE(host.driver().topViewController(), panel) << "back popped the panel";
     EXPECT_EQ(runner->stepsDone(), 9u);
+}
+
+TEST_F(ScriptRunnerTest, SwipesCrossTheMiddleOfTheScreenQuicklyInTheirDirection) {
+    ASSERT_EQ(run("swipe left\nswipe right\n"), "");
+    const auto& t = panel->pad->touches;
+    ASSERT_EQ(t.size(), 20u) << "down, 8 moves, up, twice";
+    EXPECT_EQ(t[0], std::make_pair(UITouchPhaseBegan, CGPointMake(280, 240)));
+    EXPECT_EQ(t[9], std::make_pair(UITouchPhaseEnded, CGPointMake(40, 240)));
+    EXPECT_EQ(t[10], std::make_pair(UITouchPhaseBegan, CGPointMake(40, 240)));
+    EXPECT_EQ(t[19], std::make_pair(UITouchPhaseEnded, CGPointMake(280, 240)));
 }
 
 TEST_F(ScriptRunnerTest, AnswersAlertsByIndexAndByCaption) {

@@ -110,6 +110,7 @@ wait_for_script "$work/window.log"
 final="$work/headless-home/$(awk '$1 == "screenshot" { shot = $2 } END { print shot }' "$example")"
 wait_for 20 shows "$final" || fail "the window's frame differs from the headless screenshot ($(compare -metric AE "$work/frame.png" "$final" null: 2>&1) pixels)"
 cmp -s "$work/headless-home/result.png" "$work/window-home/result.png" || fail "the blended pictures differ"
+cmp -s "$work/headless-home/edited.png" "$work/window-home/edited.png" || fail "the edited pictures differ"
 stop_window
 echo "ok: the example script ends on the headless run's frame"
 
