@@ -64,7 +64,8 @@ const char* kUsage =
     "                      the files it writes go to --home, else to the script's folder\n"
     "  --screen-height H   the phone screen's height in points: 480 or 568 (default)\n"
     "  --lang L            the language of the screens: en or zh-Hans (default: from the environment)\n"
-    "  --home DIR          keep the album, outbox, settings and user defaults in DIR (made if missing)\n"
+    "  --home DIR          keep the album, outbox, settings, user defaults and thumbnail cache in DIR\n"
+    "                      (made if missing)\n"
     "  --scale S           pixels per point in the window, 0.5 to 4 (default 2, less on small displays)\n"
     "  --seconds S         headless: seconds to let pass after the launch (default 1; 0 with a script)\n"
     "  --screenshot FILE   headless: write the screen at the end as a PNG file\n"
@@ -224,6 +225,8 @@ int runHeadless(const Options& options, const std::shared_ptr<UIApplicationDeleg
         written = host.driver().screenshot(options.screenshot);
         if (!written) NSLog("pellora: the screenshot could not be written to %s", options.screenshot.c_str());
     }
+    // Workers still running (a Cut, album thumbnails) finish before the process ends under them.
+    NSRunLoop::mainRunLoop().runUntilIdle(true);
     return launched && written ? 0 : 1;
 }
 

@@ -122,6 +122,11 @@ std::string applicationConfigDirectory() {
     return ensured(base + "/" + kApplicationFolder);
 }
 
+std::string userCacheDirectory() {
+    if (auto home = absoluteEnv("PELLORA_HOME")) return *home + "/cache";
+    return absoluteEnv("XDG_CACHE_HOME").value_or(homeDirectory() + "/.cache");
+}
+
 std::optional<std::string> readFileContents(const std::string& path, std::string* error,
                                             bool* missing, size_t maxBytes) {
     if (missing) *missing = false;

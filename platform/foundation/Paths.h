@@ -1,15 +1,17 @@
 #pragma once
 // Where the application keeps its files, and careful file reading and writing.
 //
-// Folders (PELLORA_HOME, when set to an absolute path, puts all three under it for tests):
+// Folders (PELLORA_HOME, when set to an absolute path, puts them all under it for tests):
 //   NSTemporaryDirectory()        $PELLORA_HOME/tmp, else $TMPDIR/pellora-<uid> (or /tmp/...)
 //   applicationDataDirectory()    $PELLORA_HOME/data, else $XDG_DATA_HOME/pellora
 //                                 (default ~/.local/share/pellora): album, outbox
 //   applicationConfigDirectory()  $PELLORA_HOME/config, else $XDG_CONFIG_HOME/pellora
 //                                 (default ~/.config/pellora): user defaults, settings
-// Each is created on demand with mode 0700 and returned without a trailing slash. The temporary
-// folder is private to the user: a folder of that name owned by someone else, or a symbolic link,
-// is never used (a fresh private one is made instead).
+//   userCacheDirectory()          $PELLORA_HOME/cache, else $XDG_CACHE_HOME (default ~/.cache):
+//                                 the desktop's shared caches (album thumbnails); not created here
+// The first three are created on demand with mode 0700; all come without a trailing slash. The
+// temporary folder is private to the user: a folder of that name owned by someone else, or a
+// symbolic link, is never used (a fresh private one is made instead).
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -18,6 +20,7 @@
 std::string NSTemporaryDirectory();
 std::string applicationDataDirectory();
 std::string applicationConfigDirectory();
+std::string userCacheDirectory();
 
 // mkdir -p; new folders get the mode. True when the folder exists afterwards.
 bool createDirectoryAtPath(const std::string& path, mode_t mode = 0700);

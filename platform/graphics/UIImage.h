@@ -73,5 +73,14 @@ std::vector<uint8_t> UIImageJPEGRepresentation(const std::shared_ptr<UIImage>& i
 void UIImageSetResourceRoot(const std::string& path);
 std::string UIImageGetResourceRoot();
 
+// A small upright copy of a picture file, for lists of pictures: scaled down to fit a square of
+// maxPixelSide pixels (never enlarged), the EXIF orientation applied, scale 1. A JPEG is decoded
+// at reduced size in the codec itself: the strongest of 1/8, 1/4 and 1/2 that still gives
+// maxPixelSide pixels on the longer side. nullptr and a log line for what imageWithContentsOfFile
+// refuses. Safe on any thread.
+std::shared_ptr<UIImage> UIImageThumbnailWithContentsOfFile(const std::string& path, size_t maxPixelSide);
+// That reduction (8, 4, 2 or 1), from the longer side the codec gave at 1/8 and the side wanted.
+int UIImageJPEGThumbnailReduction(int longerSideAtOneEighth, int wantedSide);
+
 // The flag for an EXIF orientation tag value 1..8 (anything else: up).
 UIImageOrientation UIImageOrientationFromEXIF(int exifOrientation);
