@@ -18,9 +18,10 @@ namespace {
 enum Phase : uint8_t { kNotAsked, kPending, kTaken };
 
 size_t defaultPoolSize() {
-    // Leave a core to the main thread; a handful of decoders is as fast as the disk allows.
+    // Decoding is bound by the processor: one worker per core, but one core is left to the main
+    // thread, and a large machine gets no more than a screenful of work needs.
     const unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp<size_t>(cores > 1 ? cores - 1 : 1, 1, 4);
+    return std::clamp<size_t>(cores > 1 ? cores - 1 : 1, 1, 8);
 }
 
 // The thumbnail scaled to fill the cell's square, cut to its middle.
