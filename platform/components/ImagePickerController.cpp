@@ -42,7 +42,7 @@ bool hasPictureExtension(const std::string& name) {
 
 std::string fileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-// What a cell whose picture cannot be read shows: a torn picture frame on grey.
+// What a cell whose picture cannot be read shows: a crossed-out picture frame on grey.
 std::shared_ptr<UIImage> brokenCellPicture(CGFloat side, CGFloat scale) {
     UIGraphicsBeginImageContextWithOptions({side, side}, true, scale);
     CGContextRef c = UIGraphicsGetCurrentContext();
