@@ -1,5 +1,7 @@
 #include "Vision/CutWorkspace.h"
 
+#include "platform/foundation/ProcessState.h"
+
 #include <opencv2/imgproc.hpp>
 
 CutWorkspace cutWorkspace;
@@ -18,6 +20,9 @@ void clearPoints(CutWorkspace& w) {
     w.prFgdPxls.clear();
     w.prBgdPxls.clear();
 }
+
+// The workspace is process state like the shared instances: a reset empties it.
+[[maybe_unused]] const bool resetRegistered = (ProcessStateAddReset(initCutWorkspace), true);
 
 } // namespace
 

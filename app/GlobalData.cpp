@@ -1,11 +1,11 @@
 #include "app/GlobalData.h"
 
+#include "platform/foundation/ProcessState.h"
 #include "platform/graphics/UIImage.h"
 
 std::shared_ptr<GlobalData> GlobalData::shareData() {
-    static std::shared_ptr<GlobalData> instance;
-    if (!instance) {
-        instance = std::make_shared<GlobalData>();
+    static auto* data = new SharedInstance<GlobalData>([] {
+        auto instance = std::make_shared<GlobalData>();
         instance->setIsFrontCamera(false);
         instance->setISCut(true);
         instance->setISEnterShare(false);
@@ -14,15 +14,16 @@ std::shared_ptr<GlobalData> GlobalData::shareData() {
         instance->setIsBackDetect(false);
         instance->setISForeDetect(false);
         instance->setCapturePaused(false);
-    }
-    return instance;
+        return instance;
+    });
+    return data->get();
 }
 
 std::shared_ptr<GlobalPool> GlobalPool::shareData() {
-    static std::shared_ptr<GlobalPool> instance;
-    if (!instance) {
-        instance = std::make_shared<GlobalPool>();
+    static auto* pool = new SharedInstance<GlobalPool>([] {
+        auto instance = std::make_shared<GlobalPool>();
         instance->setCapturePaused(false);
-    }
-    return instance;
+        return instance;
+    });
+    return pool->get();
 }

@@ -10,7 +10,8 @@ class UIImage;
 
 class GlobalData : public NSObject {
 public:
-    // The single instance, created with its starting values on the first call.
+    // The single instance, created with its starting values on the first call (and again on the
+    // first call after ProcessStateReset).
     static std::shared_ptr<GlobalData> shareData();
 
     bool isFrontCamera() const { return isFrontCamera_; }

@@ -3,6 +3,7 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/PropertyList.h"
 
 #include <algorithm>
@@ -43,7 +44,11 @@ std::shared_ptr<NSDictionary> merged(const NSDictionary& base, const NSDictionar
 } // namespace
 
 ComponentSettings& ComponentSettings::shared() {
-    static ComponentSettings* settings = new ComponentSettings(); // lives until the process ends
+    static ComponentSettings* settings = [] { // lives until the process ends
+        auto* made = new ComponentSettings();
+        ProcessStateAddReset([made] { made->reload(); });
+        return made;
+    }();
     return *settings;
 }
 

@@ -9,9 +9,6 @@
 
 namespace {
 
-std::mutex sharedMutex;
-std::shared_ptr<PushNotificationClient> sharedClient;
-
 // Saves of one process are written one after the other, so the last save wins.
 std::mutex saveMutex;
 
@@ -36,17 +33,6 @@ void PushInstallation::setDeviceTokenFromData(const NSData& token) {
 
 void PushInstallation::saveInBackground() {
     if (auto client = client_.lock()) client->saveInstallationInBackground(*this);
-}
-
-std::shared_ptr<PushNotificationClient> PushNotificationClient::shared() {
-    std::lock_guard<std::mutex> lock(sharedMutex);
-    if (!sharedClient) sharedClient = std::make_shared<LocalPushNotificationClient>();
-    return sharedClient;
-}
-
-void PushNotificationClient::setShared(std::shared_ptr<PushNotificationClient> client) {
-    std::lock_guard<std::mutex> lock(sharedMutex);
-    sharedClient = std::move(client);
 }
 
 void LocalPushNotificationClient::setApplicationId_clientKey(const std::string& applicationId,

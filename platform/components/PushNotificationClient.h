@@ -15,6 +15,7 @@
 //
 // Main thread, except that saving runs on a worker thread of its own.
 #include "platform/foundation/NSTypes.h"
+#include "platform/foundation/ProcessState.h"
 
 #include <memory>
 #include <mutex>
@@ -41,13 +42,9 @@ private:
     std::weak_ptr<PushNotificationClient> client_;
 };
 
-class PushNotificationClient : public NSObject {
+class LocalPushNotificationClient;
+class PushNotificationClient : public NSObject, public SharedComponent<PushNotificationClient, LocalPushNotificationClient> {
 public:
-    // The client the application uses; the local implementation unless one was set.
-    static std::shared_ptr<PushNotificationClient> shared();
-    // Replaces the shared client (nullptr: back to a fresh local one).
-    static void setShared(std::shared_ptr<PushNotificationClient> client);
-
     // Application id and client key: 40 letters and digits each. Other values leave the client
     // off, with a log line.
     virtual void setApplicationId_clientKey(const std::string& applicationId, const std::string& clientKey) = 0;

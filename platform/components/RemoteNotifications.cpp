@@ -3,6 +3,7 @@
 #include "platform/components/ComponentSettings.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIApplication.h"
 
@@ -53,6 +54,8 @@ void UIApplicationRegisterForRemoteNotificationTypes(const std::shared_ptr<UIApp
         UIRemoteNotificationTypeBadge | UIRemoteNotificationTypeSound | UIRemoteNotificationTypeAlert;
     types &= known;
     if (!application || types == 0) return;
+    static const bool resetRegistered = (ProcessStateAddReset(UIRemoteNotificationsReset), true);
+    (void)resetRegistered;
     registeredTypes = types;
     auto token = deviceToken();
     std::weak_ptr<UIApplication> weakApplication = application;

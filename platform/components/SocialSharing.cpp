@@ -10,9 +10,6 @@
 
 namespace {
 
-std::mutex sharedMutex;
-std::shared_ptr<SocialSharing> sharedSharing;
-
 std::string lowercase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
@@ -53,17 +50,6 @@ std::vector<std::string> answerSchemes(const ShareConnection& connection) {
 }
 
 } // namespace
-
-std::shared_ptr<SocialSharing> SocialSharing::shared() {
-    std::lock_guard<std::mutex> lock(sharedMutex);
-    if (!sharedSharing) sharedSharing = std::make_shared<LocalSocialSharing>();
-    return sharedSharing;
-}
-
-void SocialSharing::setShared(std::shared_ptr<SocialSharing> sharing) {
-    std::lock_guard<std::mutex> lock(sharedMutex);
-    sharedSharing = std::move(sharing);
-}
 
 void SocialSharing::connectSinaWeiboWithAppKey_appSecret_redirectUri(const std::string& appKey,
                                                                      const std::string& appSecret,

@@ -17,6 +17,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSTypes.h"
 #include "platform/foundation/NSURL.h"
+#include "platform/foundation/ProcessState.h"
 
 #include <cstdint>
 #include <functional>
@@ -106,11 +107,9 @@ struct ShareConnection {
     std::vector<std::shared_ptr<ShareClientKit>> kits;
 };
 
-class SocialSharing : public NSObject {
+class LocalSocialSharing;
+class SocialSharing : public NSObject, public SharedComponent<SocialSharing, LocalSocialSharing> {
 public:
-    static std::shared_ptr<SocialSharing> shared();
-    static void setShared(std::shared_ptr<SocialSharing> sharing);
-
     // The application's key: 11 hex digits; another value leaves sharing off, with a log line.
     virtual void registerApp(const std::string& appKey) = 0;
 

@@ -12,24 +12,6 @@
 #include <cstdint>
 #include <mutex>
 
-namespace {
-
-std::mutex sharedMutex;
-std::shared_ptr<UsageStatistics> sharedStatistics;
-
-} // namespace
-
-std::shared_ptr<UsageStatistics> UsageStatistics::shared() {
-    std::lock_guard<std::mutex> lock(sharedMutex);
-    if (!sharedStatistics) sharedStatistics = std::make_shared<LocalUsageStatistics>();
-    return sharedStatistics;
-}
-
-void UsageStatistics::setShared(std::shared_ptr<UsageStatistics> statistics) {
-    std::lock_guard<std::mutex> lock(sharedMutex);
-    sharedStatistics = std::move(statistics);
-}
-
 std::string LocalUsageStatistics::sessionRecordPath() {
     return applicationDataDirectory() + "/statistics/sessions.plist";
 }

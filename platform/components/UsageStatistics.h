@@ -15,6 +15,7 @@
 //
 // Main thread.
 #include "platform/foundation/NSTypes.h"
+#include "platform/foundation/ProcessState.h"
 
 #include <cstdint>
 #include <memory>
@@ -24,12 +25,9 @@
 // user-info dictionary holds the parameters.
 inline constexpr const char* UsageStatisticsOnlineConfigDidFinishNotification = "OnlineConfigDidFinishedNotification";
 
-class UsageStatistics : public NSObject {
+class LocalUsageStatistics;
+class UsageStatistics : public NSObject, public SharedComponent<UsageStatistics, LocalUsageStatistics> {
 public:
-    // The component the application uses; the local implementation unless one was set.
-    static std::shared_ptr<UsageStatistics> shared();
-    static void setShared(std::shared_ptr<UsageStatistics> statistics);
-
     // Starts a session. The key is 24 hex digits; another value leaves the component off, with a
     // log line.
     virtual void startWithAppkey(const std::string& appKey) = 0;

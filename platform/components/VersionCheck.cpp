@@ -9,25 +9,11 @@
 
 namespace {
 
-std::mutex sharedMutex;
-std::shared_ptr<VersionCheck> sharedCheck;
-
 std::string text(const char* key, const char* english) {
     return NSBundle::mainBundle().localizedStringForKey_value_table(key, english);
 }
 
 } // namespace
-
-std::shared_ptr<VersionCheck> VersionCheck::shared() {
-    std::lock_guard<std::mutex> lock(sharedMutex);
-    if (!sharedCheck) sharedCheck = std::make_shared<LocalVersionCheck>();
-    return sharedCheck;
-}
-
-void VersionCheck::setShared(std::shared_ptr<VersionCheck> check) {
-    std::lock_guard<std::mutex> lock(sharedMutex);
-    sharedCheck = std::move(check);
-}
 
 bool VersionCheckOfferUpdateIfNewer(const std::string& offeredVersion) {
     if (offeredVersion.empty()) return false;

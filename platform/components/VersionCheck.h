@@ -11,15 +11,14 @@
 //
 // Main thread.
 #include "platform/foundation/NSObject.h"
+#include "platform/foundation/ProcessState.h"
 
 #include <memory>
 #include <string>
 
-class VersionCheck : public NSObject {
+class LocalVersionCheck;
+class VersionCheck : public NSObject, public SharedComponent<VersionCheck, LocalVersionCheck> {
 public:
-    static std::shared_ptr<VersionCheck> shared();
-    static void setShared(std::shared_ptr<VersionCheck> check);
-
     virtual void checkVersion() = 0;
 
     std::string description() const override { return "<VersionCheck>"; }

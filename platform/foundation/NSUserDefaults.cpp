@@ -3,6 +3,7 @@
 #include "platform/foundation/NSException.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/PropertyList.h"
 
 #include <cstdlib>
@@ -49,6 +50,7 @@ std::shared_ptr<NSUserDefaults> NSUserDefaults::standardUserDefaults() {
         if (!registered) {
             registered = true;
             std::atexit(synchronizeAtExit);
+            ProcessStateAddReset(NSUserDefaults::resetStandardUserDefaults);
         }
         instance = std::make_shared<NSUserDefaults>(applicationConfigDirectory() + "/" + kFileName);
     }

@@ -1,6 +1,7 @@
 #include "platform/host/HeadlessHost.h"
 
 #include "platform/foundation/NSLog.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
@@ -32,6 +33,8 @@ HeadlessHost::~HeadlessHost() {
     // Timers and tasks left behind hold views of this run; they must not fire in the next.
     NSRunLoop::mainRunLoop().reset();
     UIDevice::currentDevice()->setSystemVersion("7.0");
+    // What a new run would find: no shared instance, settings or workspace of this one.
+    ProcessStateReset();
 }
 
 bool HeadlessHost::launch(const std::shared_ptr<UIApplicationDelegate>& delegate,

@@ -1,10 +1,16 @@
 #include "platform/ui/UIApplication.h"
 
 #include "platform/foundation/NSLog.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/ui/UIWindow.h"
 
 std::shared_ptr<UIApplication> UIApplication::sharedApplication() {
-    static const std::shared_ptr<UIApplication> application = std::make_shared<UIApplication>();
+    // One instance for the whole process; a process-state reset only forgets what it holds.
+    static const std::shared_ptr<UIApplication> application = [] {
+        auto made = std::make_shared<UIApplication>();
+        ProcessStateAddReset([made] { made->reset(); });
+        return made;
+    }();
     return application;
 }
 

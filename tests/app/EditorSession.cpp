@@ -1,11 +1,11 @@
 #include "tests/app/EditorSession.h"
 
 #include "app/EditorScene.h"
-#include "Vision/CutWorkspace.h"
 #include "Vision/UIImageCVMatConverter.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UILabel.h"
@@ -23,9 +23,8 @@ EditorSession::EditorSession(EditorSessionOptions options) : log_(std::make_shar
     home_ = pattern;
     setenv("PELLORA_HOME", home_.c_str(), 1);
     setenv("PELLORA_LANG", options.language.c_str(), 1);
-    NSUserDefaults::resetStandardUserDefaults();
+    ProcessStateReset();  // the defaults of the folder just set, an empty cut workspace
     if (options.firstLaunch) NSUserDefaults::standardUserDefaults()->setBool_forKey(true, "firstLauncha");
-    initCutWorkspace();
 
     auto log = log_;
     NSLogSetCaptureHook([log](const std::string& line) { log->push_back(line); });
@@ -53,12 +52,10 @@ EditorSession::~EditorSession() {
     host_.reset();
     editor_.reset();
     NSLogSetCaptureHook({});
-    NSUserDefaults::resetStandardUserDefaults();
     unsetenv("PELLORA_HOME");
     unsetenv("PELLORA_LANG");
     std::error_code ignored;
     std::filesystem::remove_all(home_, ignored);
-    initCutWorkspace();
 }
 
 size_t EditorSession::countLog(const std::string& line) const {

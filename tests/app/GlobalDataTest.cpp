@@ -1,12 +1,13 @@
 // The shared state: one instance with its starting values, seen by every later reader.
 #include "app/GlobalData.h"
+#include "platform/foundation/ProcessState.h"
 #include "tests/app/EditorSession.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// Runs first in this program, so it sees the values the instance was made with.
+// Every test starts from a reset process, so in any order this sees the creation values.
 TEST(GlobalData, StartsWithItsCreationValuesAndStaysTheSameInstance) {
     auto data = GlobalData::shareData();
     ASSERT_TRUE(data);
@@ -29,8 +30,13 @@ TEST(GlobalData, StartsWithItsCreationValuesAndStaysTheSameInstance) {
     EXPECT_EQ(again, data);
     EXPECT_EQ(again->shareImage(), second);  // no history: the latest write only
     EXPECT_FALSE(again->iSBackorFore());
-    again->setShareImage(nullptr);
-    again->setISBackorFore(true);
+
+    // A reset (a new run) makes a fresh instance with the creation values again.
+    ProcessStateReset();
+    auto fresh = GlobalData::shareData();
+    EXPECT_NE(fresh, data);
+    EXPECT_FALSE(fresh->shareImage());
+    EXPECT_TRUE(fresh->iSBackorFore());
 }
 
 TEST(GlobalPool, SingleFlagSingleInstance) {

@@ -14,6 +14,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/host/HeadlessHost.h"
 #include "tests/platform/foundation/FoundationTestSupport.h"
@@ -65,15 +66,7 @@ public:
     StartupHome& operator=(const StartupHome&) = delete;
 
     // What a new process would start from: nothing of the last run in memory.
-    static void freshProcess() {
-        NSUserDefaults::resetStandardUserDefaults();
-        ComponentSettings::shared().reload();
-        PushNotificationClient::setShared(nullptr);
-        UsageStatistics::setShared(nullptr);
-        SocialSharing::setShared(nullptr);
-        VersionCheck::setShared(nullptr);
-        UIRemoteNotificationsReset();
-    }
+    static void freshProcess() { ProcessStateReset(); }
 
     // The user's settings file of a configured installation.
     static void writeSettings(const TestKeys& k) {

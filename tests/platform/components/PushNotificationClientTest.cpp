@@ -123,15 +123,9 @@ struct TokenDelegate : UIResponder, UIApplicationDelegate, UIRemoteNotificationD
 class RemoteNotificationsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        UIRemoteNotificationsReset();
         app = UIApplication::sharedApplication();
-        app->reset();
         delegate = std::make_shared<TokenDelegate>();
         app->setDelegate(delegate);
-    }
-    void TearDown() override {
-        app->reset();
-        UIRemoteNotificationsReset();
     }
     ComponentHome home;
     std::shared_ptr<UIApplication> app;
