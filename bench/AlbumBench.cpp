@@ -181,6 +181,15 @@ void BM_ThumbnailCacheHit(benchmark::State& state) {
 }
 BENCHMARK(BM_ThumbnailCacheHit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_ThumbnailCacheStore(benchmark::State& state) {
+    const std::string& path = Album::shared().firstPhoto();
+    const ThumbnailCache cache(Album::shared().cacheFolder() + "/thumbnails", 150);
+    const auto thumbnail = UIImageThumbnailWithContentsOfFile(path, cache.side());
+    for (auto _ : state) benchmark::DoNotOptimize(cache.store(path, 1, thumbnail));
+    state.SetLabel("one cell's entry written to the cache");
+}
+BENCHMARK(BM_ThumbnailCacheStore)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_LibraryScreenShown(benchmark::State& state) {
     Album::shared();
     for (auto _ : state) {

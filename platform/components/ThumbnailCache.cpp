@@ -136,7 +136,8 @@ bool ThumbnailCache::store(const std::string& path, int64_t modified, const std:
     const std::string folder = sizeFolder();
     if (!createDirectoryAtPath(folder, 0700)) return fail(folder + ": " + std::strerror(errno));
     std::string why;
-    if (!writeFileContents(folder + "/" + name, bytes, true, 0600, &why)) return fail(folder + ": " + why);
+    // Unflushed: a thumbnail lost to a crash is only made again.
+    if (!writeFileContents(folder + "/" + name, bytes, true, 0600, &why, false)) return fail(folder + ": " + why);
     return true;
 }
 

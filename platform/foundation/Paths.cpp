@@ -204,7 +204,7 @@ mode_t currentUmask() {
 } // namespace
 
 bool writeFileContents(const std::string& path, const std::string& bytes, bool atomically,
-                       mode_t mode, std::string* error) {
+                       mode_t mode, std::string* error, bool flushed) {
     auto fail = [&](int code) {
         if (error) *error = errnoText(code);
         return false;
@@ -230,7 +230,7 @@ bool writeFileContents(const std::string& path, const std::string& bytes, bool a
     };
     // mkostemp makes the file 0600; give it the mode a plain create would (umask applied).
     if (fchmod(fd, mode & ~currentUmask()) != 0) return abandon(errno);
-    if (!writeAll(fd, bytes) || fsync(fd) != 0) return abandon(errno);
+    if (!writeAll(fd, bytes) || (flushed && fsync(fd) != 0)) return abandon(errno);
     if (close(fd) != 0) {
         int code = errno;
         unlink(temporary.c_str());

@@ -33,5 +33,7 @@ std::optional<std::string> readFileContents(const std::string& path, std::string
 
 // Writes the bytes to path. Atomically: into a temporary file beside it, flushed, then renamed
 // over path, so readers see the old or the new content, never a part. New files get the mode.
+// A cache that rebuilds a damaged entry may skip the flush (flushed false): after a crash the
+// entry can then be empty, but the write does not wait for the disk.
 bool writeFileContents(const std::string& path, const std::string& bytes, bool atomically,
-                       mode_t mode = 0644, std::string* error = nullptr);
+                       mode_t mode = 0644, std::string* error = nullptr, bool flushed = true);
