@@ -43,6 +43,7 @@ size_t runUntilIdle() { return NSRunLoop::mainRunLoop().runUntilIdle(true); }
 class AlbumScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        NSRunLoop::mainRunLoop().useManualClock(); // time stands still; only the workers move
         album = PhotoAlbumDirectory();
         fs::create_directories(album);
     }
@@ -50,6 +51,7 @@ protected:
         window.reset();
         picker.reset();
         runUntilIdle(); // no worker outlives the test's folders
+        NSRunLoop::mainRunLoop().useRealClock();
     }
     // Writes a picture with a modification time; later times list first.
     void add(const std::string& name, const std::vector<uint8_t>& bytes, int64_t modified) {
