@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -207,11 +208,20 @@ void BM_LibraryScreenShown(benchmark::State& state) {
 }
 BENCHMARK(BM_LibraryScreenShown)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Processor seconds the whole process has used, all threads together.
+double processSeconds() {
+    struct rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // The longest main-thread task is kept per pass; its median shrugs off the odd pass in which the
 // system took the processor away from the main thread in the middle of a task.
 void visibleThumbnails(benchmark::State& state, bool warm) {
     Album& album = Album::shared();
     std::vector<double> longest;
+    double processorSeconds = 0;
     if (warm) {
         Library library; // fills the cache once
         library.show();
@@ -223,10 +233,12 @@ void visibleThumbnails(benchmark::State& state, bool warm) {
         {
             Library library;
             NSRunLoop::mainRunLoop().takeLongestTaskSeconds();
+            const double before = processSeconds();
             state.ResumeTiming();
             library.show();
             library.waitForVisibleThumbnails();
             state.PauseTiming();
+            processorSeconds += processSeconds() - before;
             longest.push_back(NSRunLoop::mainRunLoop().takeLongestTaskSeconds() * 1000);
         }
         state.ResumeTiming();
@@ -234,6 +246,8 @@ void visibleThumbnails(benchmark::State& state, bool warm) {
     std::sort(longest.begin(), longest.end());
     state.counters["longest_main_task_ms"] = longest[longest.size() / 2];
     state.counters["longest_main_task_max_ms"] = longest.back();
+    // The processor time of all threads: what the pass costs on a machine with cores to spare.
+    state.counters["processor_ms"] = processorSeconds * 1000 / static_cast<double>(longest.size());
     state.SetLabel(warm ? "28 cells in view, cache filled" : "28 cells in view, cache empty");
 }
 
