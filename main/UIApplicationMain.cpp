@@ -225,8 +225,6 @@ int runHeadless(const Options& options, const std::shared_ptr<UIApplicationDeleg
         written = host.driver().screenshot(options.screenshot);
         if (!written) NSLog("pellora: the screenshot could not be written to %s", options.screenshot.c_str());
     }
-    // Workers still running (a Cut, album thumbnails) finish before the process ends under them.
-    NSRunLoop::mainRunLoop().runUntilIdle(true);
     return launched && written ? 0 : 1;
 }
 
@@ -313,10 +311,11 @@ void saveShareImage(ScriptRunner& runner, const ScriptStep& step) {
     if (!image) throw ScriptError("there is no picture to share yet (Blend makes it)");
     const std::vector<uint8_t> png = UIImagePNGRepresentation(image);
     if (png.empty()) throw ScriptError("the picture to share cannot be encoded as PNG");
-    const std::string path = runner.outputPath(step.arguments[0]);
-    std::string why;
-    if (!writeFileContents(path, std::string(png.begin(), png.end()), true, 0644, &why))
-        throw ScriptError("the picture could not be written to " + path + ": " + why);
+    runner.writeOutput(step.arguments[0], [&png](const std::string& path) {
+        std::string why;
+        if (!writeFileContents(path, std::string(png.begin(), png.end()), true, 0644, &why))
+            throw ScriptError("the picture could not be written to " + path + ": " + why);
+    });
 }
 
 } // namespace

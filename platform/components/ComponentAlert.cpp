@@ -38,10 +38,5 @@ void ComponentShowAlert(const std::string& title, const std::string& message, co
     std::vector<std::string> others;
     if (!otherButton.empty()) others.push_back(otherButton);
     auto alert = std::make_shared<UIAlertView>(title, message, delegate, cancelButton, others);
-    alert->show();
-    if (!alert->isVisible()) {
-        // No window to show it in: nobody will answer it.
-        auto& live = ComponentAlertDelegate::liveDelegates();
-        live.erase(std::remove(live.begin(), live.end(), delegate), live.end());
-    }
+    alert->show(); // before there is a window it waits for one, with its delegate
 }

@@ -6,10 +6,16 @@
 #include "platform/foundation/ProcessState.h"
 #include "platform/foundation/PropertyList.h"
 
-#include <cstdlib>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <strings.h>
 #include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -38,6 +44,40 @@ std::string parentFolder(const std::string& path) {
     size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a chain of symbolic links at path ends in (path itself when it is none), so a write
+// replaces the file the user linked to, not the link. Gives up on a loop after 40 links.
+std::string linkTarget(const std::string& path) {
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(current, ec)) return current;
+        const fs::path target = fs::read_symlink(current, ec);
+        if (ec) return current;
+        current = target.is_absolute() ? target.string() : (fs::path(parentFolder(current)) / target).string();
+    }
+    return current;
+}
+
+// Renames the file to a name beside it that says it could not be read, with the time; the new
+// name, or nullopt (error set) when the move failed.
+std::optional<std::string> moveAside(const std::string& path, std::string& error) {
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    for (int n = 1; n < 100; ++n) {
+        std::string aside = path + ".unreadable-" + stamp + (n > 1 ? "-" + std::to_string(n) : "");
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(aside, ec))) continue;
+        if (std::rename(path.c_str(), aside.c_str()) == 0) return aside;
+        error = std::error_code(errno, std::generic_category()).message();
+        return std::nullopt;
+    }
+    error = "no free name beside it";
+    return std::nullopt;
 }
 
 } // namespace
@@ -76,9 +116,11 @@ void NSUserDefaults::load() {
     bool missing = false;
     auto bytes = readFileContents(path_, &error, &missing);
     if (!bytes) {
-        if (!missing)
+        if (!missing) {
             NSLog("Cannot read the user defaults %s (%s); starting with empty defaults",
                   path_.c_str(), error.c_str());
+            unreadable_ = true;
+        }
         return;
     }
     NSObjectPtr root = NSPropertyListSerialization::propertyListFromXML(*bytes, &error);
@@ -86,6 +128,7 @@ void NSUserDefaults::load() {
     if (!dict) {
         NSLog("The user defaults %s are corrupt (%s); starting with empty defaults",
               path_.c_str(), root ? "not a dictionary" : error.c_str());
+        unreadable_ = true;
         return;
     }
     values_ = std::move(dict);
@@ -159,13 +202,24 @@ bool NSUserDefaults::synchronize() {
     if (!dirty_) return true;
     std::string error;
     auto xml = NSPropertyListSerialization::XMLFromPropertyList(*values_, &error);
-    if (xml && !createDirectoryAtPath(parentFolder(path_), 0700)) error = std::error_code(errno, std::generic_category()).message();
+    const std::string target = linkTarget(path_);
+    if (xml && !createDirectoryAtPath(parentFolder(target), 0700)) error = std::error_code(errno, std::generic_category()).message();
+    // What could not be read may still be the user's only copy: it is kept, under another name.
+    if (xml && error.empty() && unreadable_ && ::access(target.c_str(), F_OK) == 0) {
+        if (auto aside = moveAside(target, error)) {
+            NSLog("The user defaults %s could not be read; they are kept as %s", target.c_str(), aside->c_str());
+            unreadable_ = false;
+        } else {
+            error = "the unreadable file there could not be moved aside (" + error + ")";
+        }
+    }
     // The defaults are the user's own: readable by nobody else.
-    if (xml && error.empty() && writeFileContents(path_, *xml, true, 0600, &error)) {
+    if (xml && error.empty() && writeFileContents(target, *xml, true, 0600, &error)) {
         dirty_ = false;
+        unreadable_ = false;
         return true;
     }
-    NSLog("Cannot save the user defaults to %s: %s", path_.c_str(), error.c_str());
+    NSLog("Cannot save the user defaults to %s: %s", target.c_str(), error.c_str());
     return false;
 }
 

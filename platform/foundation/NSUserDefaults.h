@@ -2,7 +2,9 @@
 // User defaults: a dictionary of property-list values kept in
 // applicationConfigDirectory()/UserDefaults.plist, loaded when the shared instance is made and
 // written atomically by synchronize() (and at exit when something changed). A file that cannot
-// be read starts the defaults empty with a log line, and is left alone until the next write.
+// be read starts the defaults empty with a log line, and is left alone until the next write,
+// which first moves it aside (UserDefaults.plist.unreadable-<date>-<time>, logged) rather than
+// replace it. A file that is a symbolic link is written through to the file it points at.
 //
 //   auto defaults = NSUserDefaults::standardUserDefaults();
 //   if (!defaults->boolForKey("everLaunched")) defaults->setBool_forKey(true, "everLaunched");
@@ -54,4 +56,5 @@ private:
     mutable std::mutex mutex_;
     std::shared_ptr<NSDictionary> values_;
     bool dirty_ = false;
+    bool unreadable_ = false; // a file is there that load() could not read
 };

@@ -6,10 +6,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
 namespace {
+
+// True on the threads NSThread started.
+thread_local bool workerThread = false;
+
+void endWorkersAtExit() { NSRunLoop::mainRunLoop().endWorkersForExit(); }
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -88,9 +94,13 @@ void NSRunLoop::post(NSTask task) {
     if (!task) return;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        tasks_.push_back(std::move(task));
+        if (!exiting_) {
+            tasks_.push_back(std::move(task));
+            task = nullptr;
+        }
     }
-    wake();
+    if (!task) wake();
+    // else: dropped here, outside the lock; its destructor may release a waiting worker
 }
 
 double NSRunLoop::nowLocked() const {
@@ -284,6 +294,18 @@ void NSRunLoop::reset() {
     }
 }
 
+void NSRunLoop::endWorkersForExit() {
+    std::deque<NSTask> tasks;
+    std::unique_lock<std::mutex> lock(mutex_);
+    exiting_ = true;
+    tasks.swap(tasks_);
+    lock.unlock();
+    tasks.clear(); // releases workers waiting on a hand-back
+    lock.lock();
+    const int self = workerThread ? 1 : 0;
+    workAdded_.wait(lock, [&] { return liveWorkers_ <= self; });
+}
+
 void NSRunLoop::removeTimer(const TimerKey& key) {
     std::shared_ptr<NSTimer> timer;
     NSTask task;
@@ -358,9 +380,14 @@ std::string NSTimer::description() const {
 
 void NSThread::detachNewThread(NSTask task) {
     NSRunLoop& loop = NSRunLoop::mainRunLoop();
+    // Registered after the state the workers use exists, so it runs before that state's
+    // destructors.
+    static const bool guarded = std::atexit(endWorkersAtExit) == 0;
+    (void)guarded;
     loop.workerStarted();
     try {
         std::thread([body = std::move(task)]() mutable {
+            workerThread = true;
             struct End {
                 ~End() { NSRunLoop::mainRunLoop().workerEnded(); }
             } end; // declared first so it runs after the task and its captures are gone

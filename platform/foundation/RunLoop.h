@@ -31,6 +31,12 @@
 //
 // Everything here is safe to call from any thread except runUntilIdle, advance and waitForWork,
 // which belong to the main thread (calling them elsewhere throws NSException).
+//
+// Ending the process. Workers use process-wide state (the cut workspace, the image library's);
+// exit() must not destroy it under them. Hosts wait for their workers before they return; for an
+// exit() nobody planned (a library giving up, say), the first worker started registers an exit
+// handler that drops every hand-back still to come and waits for the workers to end, before the
+// static destructors run.
 #include "platform/foundation/NSObject.h"
 
 #include <condition_variable>
@@ -96,6 +102,10 @@ public:
     // running) and returns to the real clock. For tests that share the process.
     void reset();
 
+    // The process is ending: from now on tasks are dropped instead of queued (releasing workers
+    // that wait on them), and this returns once every worker but the calling thread has ended.
+    void endWorkersForExit();
+
 private:
     friend class NSTimer;
     friend class NSThread;
@@ -126,6 +136,7 @@ private:
     double realOffset_ = 0; // added to the monotonic clock so time never runs backwards
     int liveWorkers_ = 0;
     double longestTask_ = 0;
+    bool exiting_ = false;
     std::function<void()> wakeHandler_;
     std::thread::id mainThread_;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/graphics/CGContextPrivate.h"
 #include "platform/graphics/CGPixelLayout.h"
 #include "platform/graphics/UIGraphics.h"
@@ -12,6 +13,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -141,6 +143,90 @@ int exifOrientation(const uint8_t* d, size_t n) {
     return value;
 }
 
+// ---- Header ----
+
+uint32_t readBE16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
+uint32_t readLE24(const uint8_t* p) { return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]; }
+
+// What a picture file says of itself before any pixel is decoded.
+struct PictureHeader {
+    uint32_t width = 0, height = 0; // 0: not found
+    bool animated = false;
+};
+
+PictureHeader jpegHeader(const uint8_t* d, size_t n) {
+    PictureHeader h;
+    for (size_t pos = 2; pos + 4 <= n;) {
+        if (d[pos] != 0xFF) break;
+        const uint8_t marker = d[pos + 1];
+        if (marker == 0xFF) { // fill byte
+            ++pos;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD9)) { // no length
+            pos += 2;
+            continue;
+        }
+        const size_t length = readBE16(d + pos + 2);
+        // Frame headers: SOF0 to SOF15 except DHT (C4), JPG (C8) and DAC (CC).
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            if (length >= 7 && pos + 9 <= n) {
+                h.height = readBE16(d + pos + 5);
+                h.width = readBE16(d + pos + 7);
+            }
+            break;
+        }
+        if (marker == 0xDA || length < 2) break; // scan data before any frame header
+        pos += 2 + length;
+    }
+    return h;
+}
+
+PictureHeader webpHeader(const uint8_t* d, size_t n) {
+    PictureHeader h;
+    for (size_t pos = 12; pos + 8 <= n;) {
+        const size_t len = readLE32(d + pos + 4);
+        const uint8_t* body = d + pos + 8;
+        const size_t have = std::min<size_t>(len, n - pos - 8);
+        if (std::memcmp(d + pos, "VP8X", 4) == 0 && have >= 10) {
+            h.animated = (body[0] & 0x02) != 0;
+            h.width = readLE24(body + 4) + 1;
+            h.height = readLE24(body + 7) + 1;
+            return h; // the canvas: every frame lies within it
+        }
+        if (std::memcmp(d + pos, "VP8L", 4) == 0 && have >= 5 && body[0] == 0x2F) {
+            const uint32_t bits = readLE32(body + 1);
+            h.width = (bits & 0x3FFF) + 1;
+            h.height = ((bits >> 14) & 0x3FFF) + 1;
+            return h;
+        }
+        if (std::memcmp(d + pos, "VP8 ", 4) == 0 && have >= 10 && body[3] == 0x9D && body[4] == 0x01 && body[5] == 0x2A) {
+            h.width = (body[6] | uint32_t(body[7]) << 8) & 0x3FFF;
+            h.height = (body[8] | uint32_t(body[9]) << 8) & 0x3FFF;
+            return h;
+        }
+        if (std::memcmp(d + pos, "ANIM", 4) == 0 || std::memcmp(d + pos, "ANMF", 4) == 0) h.animated = true;
+        if (len > n - pos - 8) break;
+        pos += 8 + len + (len & 1);
+    }
+    return h;
+}
+
+PictureHeader pictureHeader(const uint8_t* d, size_t n) {
+    if (isPNG(d, n)) {
+        PictureHeader h;
+        if (n >= 24 && std::memcmp(d + 12, "IHDR", 4) == 0) {
+            h.width = readBE32(d + 16);
+            h.height = readBE32(d + 20);
+        }
+        return h;
+    }
+    if (isJPEG(d, n)) return jpegHeader(d, n);
+    return webpHeader(d, n);
+}
+
+std::atomic<uint64_t> maximumPixelCount{kUIImageDefaultMaximumPixelCount};
+
 // ---- Decoding ----
 
 // Every picture the application reads passes here, whole or reduced: the checks on outside bytes
@@ -157,6 +243,19 @@ cv::Mat decodePixels(const uint8_t* d, size_t n, const std::string& what, int fl
     }
     if (isJPEG(d, n) && !jpegHasEnd(d, n)) {
         NSLog("UIImage: cannot decode %s: truncated JPEG", what.c_str());
+        return {};
+    }
+    // The size comes from the header, before the decoder allocates for it: a few kilobytes can
+    // declare a picture of gigabytes.
+    const PictureHeader header = pictureHeader(d, n);
+    const uint64_t pixels = uint64_t{header.width} * header.height;
+    if (pixels > maximumPixelCount.load()) {
+        NSLog("UIImage: %s is not read: %u x %u pixels is more than the limit of %llu pixels", what.c_str(),
+              header.width, header.height, static_cast<unsigned long long>(maximumPixelCount.load()));
+        return {};
+    }
+    if (header.animated) {
+        NSLog("UIImage: cannot decode %s: an animated WebP (only still pictures can be read)", what.c_str());
         return {};
     }
     cv::Mat decoded;
@@ -336,12 +435,19 @@ std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& pat
     return decode(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), scaleFromName(path), path);
 }
 
-int UIImageJPEGThumbnailReduction(int longerSideAtOneEighth, int wantedSide) {
-    if (longerSideAtOneEighth >= wantedSide) return 8;
-    // The codec rounds reduced sides up, so the original is at least this long.
-    const int64_t shortestOriginal = int64_t{8} * longerSideAtOneEighth - 7;
-    for (int reduction : {4, 2})
-        if ((shortestOriginal + reduction - 1) / reduction >= wantedSide) return reduction;
+void UIImageSetMaximumPixelCount(uint64_t pixels) {
+    // A new run starts from the default, whatever an earlier one set.
+    static const bool resets = (ProcessStateAddReset([] { maximumPixelCount = kUIImageDefaultMaximumPixelCount; }), true);
+    (void)resets;
+    maximumPixelCount = pixels > 0 ? pixels : kUIImageDefaultMaximumPixelCount;
+}
+
+uint64_t UIImageMaximumPixelCount() { return maximumPixelCount.load(); }
+
+int UIImageJPEGThumbnailReduction(int longerSide, int wantedSide) {
+    // The codec rounds reduced sides up.
+    for (int reduction : {8, 4, 2})
+        if ((int64_t{longerSide} + reduction - 1) / reduction >= wantedSide) return reduction;
     return 1;
 }
 
@@ -359,17 +465,18 @@ std::shared_ptr<UIImage> UIImageThumbnailWithContentsOfFile(const std::string& p
     constexpr int kAsStored = cv::IMREAD_IGNORE_ORIENTATION;
     cv::Mat pixels;
     if (isJPEG(d, n)) {
-        // libjpeg decodes at 1/2, 1/4 or 1/8 for a fraction of the work; phone photos are large
-        // enough that 1/8 is nearly always the answer, so it is tried first and its size tells
-        // whether a weaker reduction is needed.
-        pixels = decodePixels(d, n, path, cv::IMREAD_REDUCED_COLOR_8 | kAsStored);
-        if (!pixels.empty()) {
-            const int reduction = UIImageJPEGThumbnailReduction(std::max(pixels.cols, pixels.rows), wanted);
-            const int flags = reduction == 4   ? cv::IMREAD_REDUCED_COLOR_4
-                              : reduction == 2 ? cv::IMREAD_REDUCED_COLOR_2
-                                               : cv::IMREAD_COLOR;
-            if (reduction != 8) pixels = decodePixels(d, n, path, flags | kAsStored);
-        }
+        // libjpeg decodes at 1/2, 1/4 or 1/8 for a fraction of the work; the header's size says
+        // how far it may go.
+        const PictureHeader header = pictureHeader(d, n);
+        const int reduction =
+            UIImageJPEGThumbnailReduction(static_cast<int>(std::min<uint32_t>(std::max(header.width, header.height),
+                                                                              INT32_MAX)),
+                                          wanted);
+        const int flags = reduction == 8   ? cv::IMREAD_REDUCED_COLOR_8
+                          : reduction == 4 ? cv::IMREAD_REDUCED_COLOR_4
+                          : reduction == 2 ? cv::IMREAD_REDUCED_COLOR_2
+                                           : cv::IMREAD_COLOR;
+        pixels = decodePixels(d, n, path, flags | kAsStored);
     } else {
         pixels = decodePixels(d, n, path, cv::IMREAD_UNCHANGED);
     }

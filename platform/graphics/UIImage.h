@@ -36,7 +36,9 @@ public:
     // paths) are refused. nullptr, with a log line, when nothing usable is found.
     static std::shared_ptr<UIImage> imageNamed(const std::string& name);
     // Decodes a PNG, JPEG or WebP file or its bytes; nullptr and a log line for a missing,
-    // empty, truncated or corrupt file. A name with "@2x" before its extension gives scale 2.
+    // empty, truncated or corrupt file, an animated WebP, and a picture whose header declares
+    // more pixels than UIImageMaximumPixelCount() (refused before anything is decoded). A name
+    // with "@2x" before its extension gives scale 2.
     static std::shared_ptr<UIImage> imageWithContentsOfFile(const std::string& path);
     static std::shared_ptr<UIImage> imageWithData(const std::vector<uint8_t>& data, CGFloat scale = 1);
 
@@ -68,6 +70,12 @@ private:
 std::vector<uint8_t> UIImagePNGRepresentation(const std::shared_ptr<UIImage>& image);
 std::vector<uint8_t> UIImageJPEGRepresentation(const std::shared_ptr<UIImage>& image, CGFloat compressionQuality);
 
+// The most pixels a picture file may declare to be decoded. The default lies far above any
+// camera's; 0 goes back to it. Safe from any thread.
+constexpr uint64_t kUIImageDefaultMaximumPixelCount = 100'000'000;
+void UIImageSetMaximumPixelCount(uint64_t pixels);
+uint64_t UIImageMaximumPixelCount();
+
 // Where imageNamed looks: the folder set here, else $PELLORA_RESOURCES, else the project's
 // resources folder. Setting it empties the imageNamed cache. Empty string: back to the default.
 void UIImageSetResourceRoot(const std::string& path);
@@ -79,8 +87,8 @@ std::string UIImageGetResourceRoot();
 // maxPixelSide pixels on the longer side. nullptr and a log line for what imageWithContentsOfFile
 // refuses. Safe on any thread.
 std::shared_ptr<UIImage> UIImageThumbnailWithContentsOfFile(const std::string& path, size_t maxPixelSide);
-// That reduction (8, 4, 2 or 1), from the longer side the codec gave at 1/8 and the side wanted.
-int UIImageJPEGThumbnailReduction(int longerSideAtOneEighth, int wantedSide);
+// That reduction (8, 4, 2 or 1), from the picture's longer side and the side wanted.
+int UIImageJPEGThumbnailReduction(int longerSide, int wantedSide);
 
 // The flag for an EXIF orientation tag value 1..8 (anything else: up).
 UIImageOrientation UIImageOrientationFromEXIF(int exifOrientation);

@@ -1,14 +1,18 @@
 #include "platform/host/HeadlessHost.h"
 
+#include "platform/components/ComponentSettings.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/ProcessState.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIStoryboard.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
+
+#include <exception>
 
 HeadlessHost::HeadlessHost(HeadlessHostOptions options) {
     NSRunLoop& loop = NSRunLoop::mainRunLoop();
@@ -23,6 +27,16 @@ HeadlessHost::HeadlessHost(HeadlessHostOptions options) {
 }
 
 HeadlessHost::~HeadlessHost() {
+    // A worker still running (a Cut's pass) uses the screens and process-wide state: it finishes
+    // and hands back before anything goes down.
+    for (;;) {
+        try {
+            NSRunLoop::mainRunLoop().runUntilIdle(true);
+            break;
+        } catch (const std::exception& e) {
+            NSLog("HeadlessHost: a task failed while the host went down: %s", e.what());
+        }
+    }
     window_->cancelAllTouches();
     for (auto& alert : window_->alerts()) alert->removeFromSuperview();
     window_->setRootViewController(nullptr);
@@ -37,8 +51,25 @@ HeadlessHost::~HeadlessHost() {
     ProcessStateReset();
 }
 
+namespace {
+
+constexpr const char* kMaximumPicturePixels = "MaximumPicturePixels";
+
+// The settings' limit on the pixels a picture file may declare; the default where none is given.
+void applyPictureLimit() {
+    const NSObjectPtr setting = ComponentSettings::shared().objectForKeyPath(kMaximumPicturePixels);
+    auto number = std::dynamic_pointer_cast<NSNumber>(setting);
+    const int64_t pixels = number ? number->integerValue() : 0;
+    if (setting && pixels <= 0)
+        NSLog("Settings: %s takes a positive number of pixels; the default is used", kMaximumPicturePixels);
+    UIImageSetMaximumPixelCount(pixels > 0 ? static_cast<uint64_t>(pixels) : 0);
+}
+
+} // namespace
+
 bool HeadlessHost::launch(const std::shared_ptr<UIApplicationDelegate>& delegate,
                           const std::shared_ptr<UIStoryboard>& storyboard) {
+    applyPictureLimit();
     auto app = UIApplication::sharedApplication();
     app->setDelegate(delegate);
     storyboard_ = storyboard;

@@ -11,8 +11,9 @@
 //   ui.answerAlert(0);
 //   ui.screenshot("editor.png");
 //
-// One host at a time per process; its destructor takes the window down and drops whatever work
-// is left on the run loop, so the next test starts clean.
+// One host at a time per process; its destructor lets running workers finish and hand back, then
+// takes the window down and drops whatever work is left on the run loop, so the next test starts
+// clean.
 #include "platform/graphics/CGGeometry.h"
 #include "platform/host/UIDriver.h"
 
@@ -37,7 +38,8 @@ public:
     HeadlessHost(const HeadlessHost&) = delete;
     HeadlessHost& operator=(const HeadlessHost&) = delete;
 
-    // The platform's launch: the delegate becomes the application's, gets a window of the
+    // The platform's launch: the settings' picture limit (MaximumPicturePixels) takes effect,
+    // the delegate becomes the application's, gets a window of the
     // screen's size holding the storyboard's initial screen, and hears
     // application_didFinishLaunchingWithOptions; a window it did not make key by then is made
     // key and visible, then it hears applicationDidBecomeActive. Returns the launch's answer.

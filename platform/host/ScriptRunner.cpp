@@ -204,8 +204,9 @@ void ScriptRunner::addStandardSteps() {
     addStep(
         "screenshot", "screenshot FILE.png", 1, 1,
         [this](const ScriptStep& s) {
-            const std::string path = outputPath(s.arguments[0]);
-            if (!driver_.screenshot(path)) throw ScriptError("the screenshot could not be written to " + path);
+            writeOutput(s.arguments[0], [this](const std::string& path) {
+                if (!driver_.screenshot(path)) throw ScriptError("the screenshot could not be written to " + path);
+            });
         },
         [](const ScriptStep& s) {
             checkOutputName(s.arguments[0]);
@@ -303,21 +304,23 @@ void ScriptRunner::tapView(const std::shared_ptr<UIView>& view, const std::strin
         auto scroll = std::dynamic_pointer_cast<UIScrollView>(parent);
         if (!scroll) continue;
         const CGRect inScroll = view->convertRect_toView(view->bounds(), scroll);
-        const CGRect visible = scroll->bounds();
+        // What a person sees of it: a scroll view may reach past the screen's edge.
+        const CGRect visible = CGRectIntersection(scroll->bounds(), window->convertRect_toView(window->bounds(), scroll));
+        if (CGRectIsEmpty(visible)) continue;
         if (inScroll.origin.x >= visible.origin.x && inScroll.origin.y >= visible.origin.y &&
             CGRectGetMaxX(inScroll) <= CGRectGetMaxX(visible) && CGRectGetMaxY(inScroll) <= CGRectGetMaxY(visible))
             continue;
-        const CGFloat maxY = std::max<CGFloat>(0, scroll->contentSize().height - visible.size.height);
-        const CGFloat maxX = std::max<CGFloat>(0, scroll->contentSize().width - visible.size.width);
+        const CGFloat maxY = std::max<CGFloat>(0, scroll->contentSize().height - scroll->bounds().size.height);
+        const CGFloat maxX = std::max<CGFloat>(0, scroll->contentSize().width - scroll->bounds().size.width);
+        // Scrolled by as much as brings the view into the seen part, or its start when it is larger.
+        auto shift = [](CGFloat start, CGFloat length, CGFloat seenStart, CGFloat seenLength) -> CGFloat {
+            if (start < seenStart || length > seenLength) return start - seenStart;
+            if (start + length > seenStart + seenLength) return start + length - (seenStart + seenLength);
+            return 0;
+        };
         CGPoint offset = scroll->contentOffset();
-        if (inScroll.origin.y < visible.origin.y || inScroll.size.height > visible.size.height)
-            offset.y = inScroll.origin.y;
-        else if (CGRectGetMaxY(inScroll) > CGRectGetMaxY(visible))
-            offset.y = CGRectGetMaxY(inScroll) - visible.size.height;
-        if (inScroll.origin.x < visible.origin.x || inScroll.size.width > visible.size.width)
-            offset.x = inScroll.origin.x;
-        else if (CGRectGetMaxX(inScroll) > CGRectGetMaxX(visible))
-            offset.x = CGRectGetMaxX(inScroll) - visible.size.width;
+        offset.y += shift(inScroll.origin.y, inScroll.size.height, visible.origin.y, visible.size.height);
+        offset.x += shift(inScroll.origin.x, inScroll.size.width, visible.origin.x, visible.size.width);
         scroll->setContentOffset({std::clamp<CGFloat>(offset.x, 0, maxX), std::clamp<CGFloat>(offset.y, 0, maxY)});
     }
     window->layoutIfNeeded();
@@ -353,6 +356,23 @@ void ScriptRunner::checkOutputName(const std::string& name) {
 }
 
 std::string ScriptRunner::outputPath(const std::string& name) const {
+    std::vector<std::string> made;
+    return makeOutputPath(name, made);
+}
+
+void ScriptRunner::writeOutput(const std::string& name, const std::function<void(const std::string& path)>& write) const {
+    std::vector<std::string> made;
+    try {
+        write(makeOutputPath(name, made));
+    } catch (...) {
+        // Innermost first; a folder something else has meanwhile put a file into stays.
+        std::error_code ec;
+        for (auto folder = made.rbegin(); folder != made.rend(); ++folder) fs::remove(*folder, ec);
+        throw;
+    }
+}
+
+std::string ScriptRunner::makeOutputPath(const std::string& name, std::vector<std::string>& madeFolders) const {
     checkOutputName(name);
     std::error_code ec;
     fs::path folder = fs::absolute(outputFolder_.empty() ? fs::path(".") : fs::path(outputFolder_), ec);
@@ -366,8 +386,11 @@ std::string ScriptRunner::outputPath(const std::string& name) const {
         folder /= part;
         const auto status = fs::symlink_status(folder, ec);
         if (fs::is_symlink(status)) throw ScriptError(folder.string() + " is a symbolic link; nothing is written through it");
-        if (!fs::exists(status) && !fs::create_directory(folder, ec))
-            throw ScriptError("the folder " + folder.string() + " cannot be made: " + ec.message());
+        if (!fs::exists(status)) {
+            if (!fs::create_directory(folder, ec))
+                throw ScriptError("the folder " + folder.string() + " cannot be made: " + ec.message());
+            madeFolders.push_back(folder.string());
+        }
         if (!fs::is_directory(folder, ec)) throw ScriptError(folder.string() + " is not a folder");
     }
     const fs::path file = folder / relative.filename();

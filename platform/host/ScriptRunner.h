@@ -97,6 +97,9 @@ public:
     static void checkOutputName(const std::string& name);
     // The output file's full path; makes its folders and refuses a way out of the output folder.
     std::string outputPath(const std::string& name) const;
+    // Writes an output file: write gets its full path and throws ScriptError when it cannot write
+    // there. The folders made for the file are taken away again when anything fails.
+    void writeOutput(const std::string& name, const std::function<void(const std::string& path)>& write) const;
     // Taps the view as a person would: scrolls the scroll views around it until it shows, and
     // refuses one that is hidden, disabled, off the screen or covered. what names it in messages.
     void tapView(const std::shared_ptr<UIView>& view, const std::string& what);
@@ -111,6 +114,8 @@ private:
 
     void addStandardSteps();
     void fail(const ScriptStep* step, const std::string& reason);
+    // outputPath, noting the folders it made (also when it throws).
+    std::string makeOutputPath(const std::string& name, std::vector<std::string>& madeFolders) const;
 
     UIDriver& driver_;
     std::string outputFolder_;

@@ -52,6 +52,22 @@ bool treeMoves(const std::shared_ptr<UIView>& view) {
     return false;
 }
 
+// A failure in one piece of the window's work (a touch, a task or timer of the run loop, a frame)
+// ends that piece, not the program: it is logged and the screen that caused it goes on. A
+// picture too large for the memory left is the likely one (std::bad_alloc).
+template <class Work>
+bool guarded(const char* what, Work&& work) {
+    try {
+        work();
+        return true;
+    } catch (const std::exception& e) {
+        NSLog("Window: %s failed and was left off: %s", what, e.what());
+    } catch (...) {
+        NSLog("Window: %s failed and was left off", what);
+    }
+    return false;
+}
+
 int millisecondsFor(double seconds) {
     if (!(seconds > 0)) return 0;
     return static_cast<int>(std::min(60000.0, std::ceil(seconds * 1000)));
@@ -169,10 +185,17 @@ bool WindowHost::pumpOnce(double maxWait) {
         SDL_WaitEventTimeout(nullptr, millisecondsFor(wait));
     }
     SDL_Event event;
-    while (!closed_ && SDL_PollEvent(&event)) handle(event);
+    while (!closed_ && SDL_PollEvent(&event)) {
+        if (!guarded("a touch", [&] { handle(event); })) frameDue_ = true;
+    }
     if (closed_) return false;
-    if (loop.runUntilIdle(false) > 0) frameDue_ = true;
-    if (frameDue_ || (somethingMoves() && loop.now() >= lastFrame_ + kFrameInterval)) present();
+    // A task that fails stops this round; the work behind it runs in the next.
+    if (!guarded("a run-loop task", [&] {
+            if (loop.runUntilIdle(false) > 0) frameDue_ = true;
+        }))
+        frameDue_ = true;
+    if (frameDue_ || (somethingMoves() && loop.now() >= lastFrame_ + kFrameInterval))
+        guarded("drawing a frame", [&] { present(); });
     return !closed_;
 }
 

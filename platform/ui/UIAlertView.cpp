@@ -11,6 +11,7 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIWindow.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -18,16 +19,24 @@ namespace {
 constexpr CGFloat kBoxWidth = 270;
 constexpr CGFloat kTextInset = 16;
 constexpr CGFloat kButtonHeight = 44;
+constexpr CGFloat kScreenMargin = 10; // the box keeps this far from the screen's edges
 
-// Title and message: centred black text wrapped onto as many lines as it needs.
+// Title and message: centred black text wrapped onto as many lines as it needs, and cut with
+// "…" where more would push the buttons off the screen.
 UITextStyle alertTextStyle(std::shared_ptr<UIFont> font) {
     UITextStyle s;
     s.font = std::move(font);
     s.alignment = NSTextAlignmentCenter;
-    s.lineBreakMode = NSLineBreakByWordWrapping;
+    s.lineBreakMode = NSLineBreakByTruncatingTail;
     s.numberOfLines = 0;
     s.color = UIColor::blackColor();
     return s;
+}
+
+// Alerts asked for before there is a key window, shown once there is one.
+std::vector<std::shared_ptr<UIAlertView>>& waitingAlerts() {
+    static std::vector<std::shared_ptr<UIAlertView>> alerts;
+    return alerts;
 }
 
 UITextStyle titleStyle() { return alertTextStyle(UIFont::boldSystemFontOfSize(17)); }
@@ -59,7 +68,9 @@ std::string UIAlertView::buttonTitleAtIndex(int32_t index) const {
 void UIAlertView::show() {
     auto window = UIApplication::sharedApplication()->keyWindow();
     if (!window) {
-        NSLog("UIAlertView: no key window to show \"%s\" in", title_.c_str());
+        auto self = std::static_pointer_cast<UIAlertView>(selfView());
+        auto& waiting = waitingAlerts();
+        if (std::find(waiting.begin(), waiting.end(), self) == waiting.end()) waiting.push_back(self);
         return;
     }
     if (isVisible()) return;
@@ -68,6 +79,14 @@ void UIAlertView::show() {
     buildButtons();
     window->addSubview(selfView());
 }
+
+void UIAlertView::showWaitingAlerts() {
+    std::vector<std::shared_ptr<UIAlertView>> waiting;
+    waiting.swap(waitingAlerts());
+    for (auto& alert : waiting) alert->show();
+}
+
+void UIAlertView::dropWaitingAlerts() { waitingAlerts().clear(); }
 
 bool UIAlertView::isVisible() const { return static_cast<bool>(superview()); }
 
@@ -106,17 +125,25 @@ void UIAlertView::buildButtons() {
 void UIAlertView::layoutSubviews() {
     CGRect b = bounds();
     CGFloat textWidth = kBoxWidth - 2 * kTextInset;
-    CGFloat y = 20;
-    CGSize titleSize = title_.empty() ? CGSizeZero : UITextMeasure(title_, titleStyle(), textWidth);
-    titleRect_ = {{kTextInset, y}, {textWidth, titleSize.height}};
-    if (!title_.empty()) y += titleSize.height + 4;
-    CGSize messageSize = message_.empty() ? CGSizeZero : UITextMeasure(message_, messageStyle(), textWidth);
-    messageRect_ = {{kTextInset, y}, {textWidth, messageSize.height}};
-    if (!message_.empty()) y += messageSize.height;
-    y += 20;
     // Two buttons stand side by side (cancel on the left); otherwise they stack, cancel last.
     size_t n = buttons_.size();
     CGFloat buttonsHeight = n == 2 ? kButtonHeight : kButtonHeight * static_cast<CGFloat>(n);
+    // The texts get what the screen leaves beside the buttons and the spacing, the title at most
+    // half of it when there is a message; the buttons always stay on the screen.
+    const CGFloat spacing = 20 + (title_.empty() ? 0 : 4) + 20;
+    const CGFloat forText = std::max<CGFloat>(0, b.size.height - 2 * kScreenMargin - buttonsHeight - spacing);
+    CGFloat y = 20;
+    CGSize titleSize = title_.empty() ? CGSizeZero
+                                      : UITextMeasure(title_, titleStyle(), textWidth,
+                                                      std::max<CGFloat>(1, message_.empty() ? forText : forText / 2));
+    titleRect_ = {{kTextInset, y}, {textWidth, titleSize.height}};
+    if (!title_.empty()) y += titleSize.height + 4;
+    CGSize messageSize = message_.empty() ? CGSizeZero
+                                          : UITextMeasure(message_, messageStyle(), textWidth,
+                                                          std::max<CGFloat>(1, forText - titleSize.height));
+    messageRect_ = {{kTextInset, y}, {textWidth, messageSize.height}};
+    if (!message_.empty()) y += messageSize.height;
+    y += 20;
     CGFloat height = y + buttonsHeight;
     box_ = {{std::floor((b.size.width - kBoxWidth) / 2), std::floor((b.size.height - height) / 2)}, {kBoxWidth, height}};
     if (n == 2) {

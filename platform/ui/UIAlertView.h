@@ -38,8 +38,13 @@ public:
     std::string buttonTitleAtIndex(int32_t index) const;
     int32_t cancelButtonIndex() const { return cancelButtonIndex_; }
 
-    // Shows the alert over the key window (logged and skipped when there is none).
+    // Shows the alert over the key window; asked for before there is one, it waits and shows as
+    // soon as a window becomes key. The box always fits the screen: a title or message too long
+    // for it is cut with "…".
     void show();
+    // For the platform: a window became key / the application was reset.
+    static void showWaitingAlerts();
+    static void dropWaitingAlerts();
     bool isVisible() const;
     // Takes the alert away without telling the delegate (only a person's tap on a button does).
     void dismissWithClickedButtonIndex_animated(int32_t buttonIndex, bool animated);

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/ProcessState.h"
+#include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIWindow.h"
 
 std::shared_ptr<UIApplication> UIApplication::sharedApplication() {
@@ -33,6 +34,7 @@ std::shared_ptr<UIResponder> UIApplication::nextResponder() const {
 }
 
 void UIApplication::reset() {
+    UIAlertView::dropWaitingAlerts();
     delegate_.reset();
     keyWindow_.reset();
     windows_.clear();

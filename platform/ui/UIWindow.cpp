@@ -45,6 +45,7 @@ void UIWindow::makeKeyAndVisible() {
     setHidden(false);
     makeKeyWindow();
     installRootView();
+    UIAlertView::showWaitingAlerts();
 }
 
 void UIWindow::makeKeyWindow() {
@@ -186,13 +187,19 @@ void UIWindow::sendTouches(const std::vector<TouchInput>& inputs) {
         }
     }
 
+    // Lifted fingers are forgotten even when a handler throws: else the finger would stay down
+    // and every later touch with it would be ignored.
+    struct ForgetLifted {
+        std::map<int32_t, std::shared_ptr<UITouch>>& touches;
+        ~ForgetLifted() {
+            for (auto it = touches.begin(); it != touches.end();) {
+                UITouchPhase p = it->second->phase_;
+                it = (p == UITouchPhaseEnded || p == UITouchPhaseCancelled) ? touches.erase(it) : std::next(it);
+            }
+        }
+    } forgetLifted{touches_};
     for (UITouchPhase phase : {UITouchPhaseBegan, UITouchPhaseMoved, UITouchPhaseEnded, UITouchPhaseCancelled})
         deliver(phase, changed, event);
-
-    for (auto it = touches_.begin(); it != touches_.end();) {
-        UITouchPhase p = it->second->phase_;
-        it = (p == UITouchPhaseEnded || p == UITouchPhaseCancelled) ? touches_.erase(it) : std::next(it);
-    }
 }
 
 void UIWindow::cancelAllTouches() {

@@ -14,6 +14,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #if defined(__SANITIZE_THREAD__)
 #define PELLORA_TSAN 1
@@ -201,6 +203,20 @@ TEST_F(EditorCutTest, AFurtherCutWithoutABrushIsRefused) {
     EXPECT_EQ(NSRunLoop::mainRunLoop().liveWorkerCount(), 0);
     EXPECT_EQ(cutWorkspace.passCount, 1);
     EXPECT_EQ(editor().OperateState, OperateCut);
+}
+
+TEST_F(EditorCutTest, AnExitDuringThePassEndsWithItsStatusWithoutTearingTheWorkspaceAway) {
+    // As a library that gives up calls exit() on the main thread (the display went away).
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    handOverPhoto();
+    // This handler runs after whatever exit() does first; the workspace is destroyed after it.
+    EXPECT_EXIT(
+        {
+            std::atexit([] { std::fprintf(stderr, "passes at exit: %d\n", cutWorkspace.passCount); });
+            tapWithoutSettling(ui(), "cutImageButton");
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "passes at exit: 1");
 }
 
 }  // namespace

@@ -164,6 +164,32 @@ TEST_F(CommandLine, LanguageChoosesTheScreensTexts) {
     }
 }
 
+// Up to the Cut of the rocket, headless; the pass is still running when the step returns.
+const char* const kStepsToACut =
+    "advance 0.5\ntap Skip\nadvance 0.5\ntap imageOneButton\nadvance 0.5\ntap sceneButton\n"
+    "advance 0.5\nscene Landmark 1\nadvance 0.5\ntap doneButton\nadvance 0.5\n"
+    "drag 82 179 100 112\ndrag 238 388 164 478\ntap cutImageButton\n";
+
+TEST_F(CommandLine, AScriptEndingDuringACutEndsWithTheStatusItEarned) {
+    struct Case {
+        const char* name;
+        const char* after;  // the steps after the Cut
+        int status;
+        const char* says;
+    };
+    for (const Case& c : {Case{"CutIsTheLastStep", "", 0, "the script ran to its end"},
+                          Case{"TheNextStepFails", "tap noSuchButton\n", 1, "cut.script:15: tap noSuchButton"}}) {
+        write("cut.script", std::string(kStepsToACut) + c.after);
+        ScratchFolder fresh;  // a first launch each time, with the intro to skip
+        ProgramRun run = runPellora({"--headless", "--script", folder / "cut.script"},
+                                    {{"PELLORA_HOME", fresh.path()}, {"PELLORA_LANG", "en"}});
+        EXPECT_EQ(run.status, c.status) << c.name << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << c.name << "\n" << run.output;
+        // The pass ran to its end before the process went.
+        EXPECT_NE(run.output.find("0>\n", run.output.find("<0... ")), std::string::npos) << c.name << "\n" << run.output;
+    }
+}
+
 TEST_F(CommandLine, ClosingTheWindowDuringACutLetsThePassFinishFirst) {
     // The window on SDL's display-less driver; the script cuts the rocket and waits for the pass.
     write("cut.script",
@@ -207,6 +233,22 @@ TEST_F(CommandLine, ClosingTheWindowDuringACutLetsThePassFinishFirst) {
     ASSERT_NE(started, std::string::npos) << output;
     EXPECT_NE(output.find("0>\n", started), std::string::npos) << output;
     EXPECT_EQ(output.find("pass failed"), std::string::npos) << output;
+}
+
+TEST_F(CommandLine, SceneReachesPicturesBelowTheVisiblePartOfTheCatalogue) {
+    struct Case {
+        const char* height;
+        const char* scene;
+    };
+    for (const Case& c : {Case{"568", "Landmark 38"}, Case{"480", "Landmark 29"}, Case{"480", "Occasions 39"}}) {
+        write("scene.script", std::string("advance 0.5\ntap Skip\nadvance 0.5\ntap imageOneButton\nadvance 0.5\n"
+                                          "tap sceneButton\nadvance 0.5\nscene ") +
+                                  c.scene + "\nadvance 0.5\ntap doneButton\n");
+        ScratchFolder fresh;
+        ProgramRun run = runPellora({"--headless", "--screen-height", c.height, "--script", folder / "scene.script"},
+                                    {{"PELLORA_HOME", fresh.path()}, {"PELLORA_LANG", "en"}});
+        EXPECT_EQ(run.status, 0) << c.scene << " on " << c.height << "\n" << run.output;
+    }
 }
 
 TEST_F(CommandLine, TheOldHeadlessRunStillWorks) {

@@ -320,4 +320,18 @@ TEST_F(ScriptRunnerTest, WritesOnlyInsideTheOutputFolder) {
     EXPECT_NE(run("screenshot plain/x.png").find("is not a folder"), std::string::npos);
 }
 
+TEST_F(ScriptRunnerTest, AWriteThatFailsLeavesNoFoldersBehind) {
+    fs::create_directory(out / "kept");
+    const std::string tooLong(300, 'x');
+    for (const std::string& name : {"new/deeper/" + tooLong + ".png",  // the file's name is too long
+                                    "new/" + tooLong + "/shot.png",    // a folder's name is too long
+                                    "kept/new/" + tooLong + ".png"}) {
+        SCOPED_TRACE(name.substr(0, 20));
+        EXPECT_NE(run("screenshot " + name).find("test.script:1: screenshot"), std::string::npos);
+        EXPECT_FALSE(fs::exists(out / "new"));
+        EXPECT_FALSE(fs::exists(out / "kept/new"));
+        EXPECT_TRUE(fs::is_directory(out / "kept")) << "a folder that was there before stays";
+    }
+}
+
 } // namespace

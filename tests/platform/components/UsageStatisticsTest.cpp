@@ -5,6 +5,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIAlertView.h"
+#include "platform/ui/UIApplication.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIWindow.h"
 #include "tests/platform/components/ComponentTestSupport.h"
@@ -148,6 +149,24 @@ TEST_F(VersionOfferTest, OffersOnlyAHigherVersion) {
         }
         TearDown();
     }
+}
+
+TEST_F(VersionOfferTest, AnOfferMadeBeforeTheWindowIsKeyShowsOnceItIs) {
+    // The launch asks for the update check before it makes the window key.
+    settings("1.0", "1.1", "");
+    auto early = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 568));
+    UIApplication::sharedApplication()->reset();
+    auto stats = std::make_shared<LocalUsageStatistics>();
+    stats->startWithAppkey(kKey);
+    stats->checkUpdate();
+    EXPECT_TRUE(early->alerts().empty());
+
+    LogCapture log;
+    early->makeKeyAndVisible();
+    ASSERT_EQ(early->alerts().size(), 1u);
+    EXPECT_NE(early->alerts().front()->message().find("1.1"), std::string::npos);
+    early->alerts().front()->buttons()[1]->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    EXPECT_TRUE(log.contains("the update to 1.1 was accepted")) << "its answer still reaches the component";
 }
 
 TEST_F(VersionOfferTest, WithoutAStoreItemTheVersionCheckAsksNothing) {

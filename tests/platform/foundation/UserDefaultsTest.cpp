@@ -6,9 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -94,6 +100,100 @@ TEST_F(UserDefaultsTest, FileHoldingSomethingElseCountsAsCorrupt) {
     NSUserDefaults defaults(file());
     EXPECT_EQ(defaults.dictionaryRepresentation()->count(), 0u);
     EXPECT_TRUE(log.contains("corrupt"));
+}
+
+// Files in the defaults' place that cannot be read; each is kept beside the new file.
+struct UnreadableDefaults {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+};
+void PrintTo(const UnreadableDefaults& c, std::ostream* os) { *os << c.name; }
+
+class UnreadableDefaultsTest : public UserDefaultsTest, public ::testing::WithParamInterface<UnreadableDefaults> {};
+
+// The first bytes of a file (the large case is mostly a hole).
+std::string headOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string head(4096, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+    return head;
+}
+
+TEST_P(UnreadableDefaultsTest, SurvivesBesideTheNewFile) {
+    ASSERT_TRUE(createDirectoryAtPath(home / "config"));
+    GetParam().make(file());
+    const std::string before = headOf(file());
+    const auto size = fs::file_size(file());
+
+    LogCapture log;
+    auto defaults = NSUserDefaults::standardUserDefaults();
+    EXPECT_EQ(defaults->dictionaryRepresentation()->count(), 0u);
+    defaults->setBool_forKey(true, "everLauncheda");
+    ASSERT_TRUE(defaults->synchronize());
+    EXPECT_TRUE(NSUserDefaults(file()).boolForKey("everLauncheda")) << "the new defaults are written";
+
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(home / "config"))
+        if (entry.path().filename().string().rfind("UserDefaults.plist.unreadable-2", 0) == 0) aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u) << "moved aside under a name that says so, with the time";
+    EXPECT_EQ(fs::file_size(aside[0]), size);
+    EXPECT_TRUE(headOf(aside[0]) == before) << "what the file held is all there";
+    EXPECT_TRUE(log.contains("they are kept as " + aside[0].string())) << ::testing::PrintToString(log.lines());
+
+    // Once written, the defaults read again and nothing more is moved aside.
+    NSUserDefaults::resetStandardUserDefaults();
+    defaults = NSUserDefaults::standardUserDefaults();
+    EXPECT_TRUE(defaults->boolForKey("everLauncheda"));
+    defaults->setBool_forKey(true, "firstLauncha");
+    ASSERT_TRUE(defaults->synchronize());
+    EXPECT_EQ(std::distance(fs::directory_iterator(home / "config"), fs::directory_iterator()), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnreadableDefaultsTest,
+    ::testing::Values(
+        UnreadableDefaults{"Garbage", [](const std::string& path) { std::ofstream(path) << "\x01\x02 not a list \xff"; }},
+        UnreadableDefaults{"Truncated",
+                           [](const std::string& path) {
+                               std::ofstream(path) << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>keep</key><str";
+                           }},
+        UnreadableDefaults{"NestedTooDeeply",
+                           [](const std::string& path) {
+                               std::string text = "<plist version=\"1.0\">";
+                               for (int i = 0; i < 300; ++i) text += "<array>";
+                               for (int i = 0; i < 300; ++i) text += "</array>";
+                               std::ofstream(path) << text << "</plist>";
+                           }},
+        // Above the reader's size cap; sparse, so the test writes almost nothing.
+        UnreadableDefaults{"LargerThanTheCap",
+                           [](const std::string& path) {
+                               std::ofstream(path) << "<plist version=\"1.0\"><dict/></plist>";
+                               fs::resize_file(path, 92u << 20);
+                           }}),
+    [](const ::testing::TestParamInfo<UnreadableDefaults>& info) { return std::string(info.param.name); });
+
+TEST_F(UserDefaultsTest, ALinkedFileIsWrittenThroughToItsTarget) {
+    ASSERT_TRUE(createDirectoryAtPath(home / "config"));
+    ASSERT_TRUE(createDirectoryAtPath(home / "dotfiles"));
+    for (const char* kept : {"<plist version=\"1.0\"><dict><key>kept</key><true/></dict></plist>", ""}) {
+        SCOPED_TRACE(*kept ? "the target exists" : "the link points at nothing yet");
+        fs::remove(home / "dotfiles/defaults.plist");
+        fs::remove(file());
+        if (*kept) std::ofstream(home / "dotfiles/defaults.plist") << kept;
+        fs::create_symlink("../dotfiles/defaults.plist", file());
+
+        NSUserDefaults::resetStandardUserDefaults();
+        auto defaults = NSUserDefaults::standardUserDefaults();
+        EXPECT_EQ(defaults->boolForKey("kept"), *kept != '\0');
+        defaults->setBool_forKey(true, "everLauncheda");
+        ASSERT_TRUE(defaults->synchronize());
+
+        EXPECT_TRUE(fs::is_symlink(file())) << "the link stays a link";
+        NSUserDefaults target(home / "dotfiles/defaults.plist");
+        EXPECT_TRUE(target.boolForKey("everLauncheda"));
+        EXPECT_EQ(target.boolForKey("kept"), *kept != '\0');
+    }
 }
 
 TEST_F(UserDefaultsTest, GettersConvertLikeUserDefaults) {

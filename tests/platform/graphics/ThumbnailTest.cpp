@@ -115,22 +115,35 @@ TEST_F(ThumbnailTest, WhatCannotBeReadGivesNoThumbnailAndALogLine) {
     }
 }
 
+TEST_F(ThumbnailTest, ThePixelLimitHoldsThoughTheDecodeIsReduced) {
+    const std::string path = write("large.jpg", jpegWithOrientation(quadrants(1600, 1200), 1));
+    UIImageSetMaximumPixelCount(1600 * 1200 - 1);
+    LogCapture log;
+    EXPECT_FALSE(UIImageThumbnailWithContentsOfFile(path, 128)) << "1/8 would be small; the file is not";
+    EXPECT_TRUE(log.contains("is more than the limit"));
+    UIImageSetMaximumPixelCount(1600 * 1200);
+    EXPECT_TRUE(UIImageThumbnailWithContentsOfFile(path, 128));
+    UIImageSetMaximumPixelCount(0);
+}
+
 TEST(ThumbnailReduction, IsTheStrongestThatStillGivesTheWantedSide) {
     struct Case {
-        int longerAtEighth, wanted, reduction;
+        int longerSide, wanted, reduction;
     };
     const Case cases[] = {
-        {504, 256, 8}, // a 4032-pixel photo for a 256 box
-        {256, 256, 8}, // exactly enough
-        {255, 256, 4}, // 2033..2040 pixels: a quarter gives 509 at least
-        {64, 256, 1},  // 505..512 pixels: half gives 253 at the least, too few
-        {65, 256, 2},  // 513..520: half gives 257
-        {17, 64, 2},   // 129..136: a quarter gives 33 at the least, half 65
-        {1, 128, 1},   // a tiny picture: decoded whole
+        {4032, 256, 8}, // a phone photo for a 256 box
+        {2048, 256, 8}, // exactly enough at 1/8
+        {2041, 256, 8}, // the codec rounds up: 256
+        {2040, 256, 4}, // 255 at 1/8
+        {1000, 256, 2}, // 250 at 1/4
+        {511, 256, 2},  // 1/2 rounds 255.5 up to 256
+        {509, 256, 1},  // 255 at 1/2
+        {100, 128, 1},  // smaller than the box: decoded whole
+        {0, 128, 1},    // no size in the header: decoded whole
     };
     for (const Case& c : cases)
-        EXPECT_EQ(UIImageJPEGThumbnailReduction(c.longerAtEighth, c.wanted), c.reduction)
-            << c.longerAtEighth << " at 1/8 for " << c.wanted;
+        EXPECT_EQ(UIImageJPEGThumbnailReduction(c.longerSide, c.wanted), c.reduction)
+            << c.longerSide << " for " << c.wanted;
 }
 
 } // namespace

@@ -145,6 +145,119 @@ TEST(UIImageDecode, WebPExifChunkSetsTheOrientation) {
     EXPECT_EQ(image->size(), CGSizeMake(3, 5));
 }
 
+// A real picture whose header is made to declare another size: what a picture bomb looks like to
+// the reader, in a few hundred bytes.
+std::vector<uint8_t> pngDeclaring(uint32_t width, uint32_t height, int depth) {
+    std::vector<uint8_t> png;
+    cv::imencode(".png", cv::Mat(8, 8, depth == 16 ? CV_16UC3 : CV_8UC3, cv::Scalar::all(90)), png);
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = static_cast<uint8_t>(width >> (24 - 8 * i));
+        png[20 + i] = static_cast<uint8_t>(height >> (24 - 8 * i));
+    }
+    const uLong crc = crc32(crc32(0, nullptr, 0), png.data() + 12, 17);
+    for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    return png;
+}
+
+std::vector<uint8_t> jpegDeclaring(uint16_t width, uint16_t height) {
+    std::vector<uint8_t> jpeg;
+    cv::imencode(".jpg", cv::Mat(8, 8, CV_8UC3, cv::Scalar::all(90)), jpeg);
+    for (size_t i = 2; i + 9 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            jpeg[i + 5] = static_cast<uint8_t>(height >> 8), jpeg[i + 6] = static_cast<uint8_t>(height);
+            jpeg[i + 7] = static_cast<uint8_t>(width >> 8), jpeg[i + 8] = static_cast<uint8_t>(width);
+            break;
+        }
+    }
+    return jpeg;
+}
+
+// RIFF/WEBP around the chunks, each given as a type and a body.
+std::vector<uint8_t> webpOf(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& chunks) {
+    std::vector<uint8_t> file = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'};
+    for (const auto& [type, body] : chunks) {
+        file.insert(file.end(), type.begin(), type.end());
+        for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(body.size() >> (8 * i)));
+        file.insert(file.end(), body.begin(), body.end());
+        if (body.size() & 1) file.push_back(0);
+    }
+    const auto size = static_cast<uint32_t>(file.size() - 8);
+    for (int i = 0; i < 4; ++i) file[4 + i] = static_cast<uint8_t>(size >> (8 * i));
+    return file;
+}
+
+// A lossless bitstream header of the size, then bytes that decode to nothing sensible.
+std::vector<uint8_t> losslessWebpDeclaring(uint32_t width, uint32_t height) {
+    const uint32_t bits = (width - 1) | (height - 1) << 14;
+    std::vector<uint8_t> body = {0x2F};
+    for (int i = 0; i < 4; ++i) body.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+    body.resize(10 * 1024, 0x55);
+    return webpOf({{"VP8L", body}});
+}
+
+std::vector<uint8_t> lossyWebpDeclaring(uint16_t width, uint16_t height) {
+    std::vector<uint8_t> webp;
+    cv::imencode(".webp", cv::Mat(8, 8, CV_8UC3, cv::Scalar::all(90)), webp, {cv::IMWRITE_WEBP_QUALITY, 80});
+    // "VP8 " chunk at 12; its frame tag (3 bytes) and start code (3) come before the size.
+    EXPECT_EQ(std::string(webp.begin() + 12, webp.begin() + 16), "VP8 ");
+    webp[26] = static_cast<uint8_t>(width), webp[27] = static_cast<uint8_t>(width >> 8);
+    webp[28] = static_cast<uint8_t>(height), webp[29] = static_cast<uint8_t>(height >> 8);
+    return webp;
+}
+
+// The extended header: flags, three reserved bytes, the canvas size less one in 24 bits each.
+std::vector<uint8_t> extendedHeader(uint8_t flags, uint32_t width, uint32_t height) {
+    std::vector<uint8_t> body = {flags, 0, 0, 0};
+    for (uint32_t v : {width - 1, height - 1})
+        for (int i = 0; i < 3; ++i) body.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    return body;
+}
+
+TEST(UIImageDecode, PicturesDeclaringTooManyPixelsOrAnimationAreRefusedBeforeDecoding) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"png 30000 x 30000", pngDeclaring(30000, 30000, 8), "30000 x 30000 pixels is more than the limit"},
+        {"16-bit png 16000 x 16000", pngDeclaring(16000, 16000, 16), "16000 x 16000 pixels is more than"},
+        {"jpeg 60000 x 60000", jpegDeclaring(60000, 60000), "60000 x 60000 pixels is more than"},
+        {"lossless webp 16383 x 16383", losslessWebpDeclaring(16383, 16383), "16383 x 16383 pixels is more than"},
+        {"lossy webp 16383 x 16383", lossyWebpDeclaring(16383, 16383), "16383 x 16383 pixels is more than"},
+        {"extended webp canvas 20000 x 20000",
+         webpOf({{"VP8X", extendedHeader(0, 20000, 20000)}, {"VP8L", {0x2F, 0, 0, 0, 0}}}),
+         "20000 x 20000 pixels is more than"},
+        {"animated webp", webpOf({{"VP8X", extendedHeader(0x02, 8, 8)}, {"ANIM", std::vector<uint8_t>(6, 0)}}),
+         "an animated WebP"},
+    };
+    for (const Case& k : cases) {
+        LogCapture log;
+        EXPECT_FALSE(UIImage::imageWithData(k.bytes)) << k.what;
+        ASSERT_EQ(log.lines().size(), 1u) << k.what;
+        EXPECT_TRUE(log.contains(k.says)) << k.what << ": " << log.lines().front();
+    }
+    // At the sizes the headers were made from, the same files decode (the lossy one keeps its
+    // size bits in the frame header only).
+    EXPECT_TRUE(UIImage::imageWithData(pngDeclaring(8, 8, 16)));
+    EXPECT_TRUE(UIImage::imageWithData(jpegDeclaring(8, 8)));
+    EXPECT_TRUE(UIImage::imageWithData(lossyWebpDeclaring(8, 8)));
+}
+
+TEST(UIImageDecode, ThePixelLimitIsASetting) {
+    const auto file = graphicsFixture("quad.webp"); // 48 x 32
+    UIImageSetMaximumPixelCount(48 * 32 - 1);
+    {
+        LogCapture log;
+        EXPECT_FALSE(UIImage::imageWithContentsOfFile(file));
+        EXPECT_TRUE(log.contains("48 x 32 pixels is more than the limit of 1535 pixels"));
+    }
+    UIImageSetMaximumPixelCount(48 * 32);
+    EXPECT_TRUE(UIImage::imageWithContentsOfFile(file));
+    UIImageSetMaximumPixelCount(0);
+    EXPECT_EQ(UIImageMaximumPixelCount(), kUIImageDefaultMaximumPixelCount);
+}
+
 TEST(UIImageDecode, ExifValuesMapToFlags) {
     const UIImageOrientation expected[] = {UIImageOrientationUp,           UIImageOrientationUp,
                                            UIImageOrientationUpMirrored,   UIImageOrientationDown,

@@ -1,10 +1,12 @@
 // The headless host runs an application as the platform would, without a display, and its
 // teardown leaves nothing behind for the next run in the same process.
+#include "platform/components/ComponentSettings.h"
 #include "platform/foundation/NSException.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/UIKit.h"
+#include "tests/platform/foundation/FoundationTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +158,31 @@ TEST(HeadlessHost, WritesScreenshotsAsPNG) {
     EXPECT_EQ(std::filesystem::file_size(other), 4u);
     std::filesystem::remove(path);
     std::filesystem::remove(other);
+}
+
+TEST(HeadlessHost, TheSettingsPictureLimitTakesEffectAtLaunch) {
+    ScratchFolder home;
+    ScopedEnv env("PELLORA_HOME", home.path());
+    std::filesystem::create_directories(home / "config");
+    struct Case {
+        const char* setting;  // the user's Settings.plist entry
+        uint64_t limit;
+    };
+    for (const Case& c : {Case{"<key>MaximumPicturePixels</key><integer>1000</integer>", 1000},
+                          Case{"", kUIImageDefaultMaximumPixelCount},
+                          Case{"<key>MaximumPicturePixels</key><string>lots</string>", kUIImageDefaultMaximumPixelCount}}) {
+        std::ofstream(home / "config/Settings.plist")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>" << c.setting << "</dict></plist>";
+        ComponentSettings::shared().reload();
+        UIImageSetMaximumPixelCount(1);
+        {
+            HeadlessHost host;
+            host.launch(std::make_shared<Delegate>(), storyboard());
+            EXPECT_EQ(UIImageMaximumPixelCount(), c.limit) << c.setting;
+        }
+    }
+    ComponentSettings::shared().reload();
+    UIImageSetMaximumPixelCount(0);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 class Answers : public UIAlertViewDelegate {
@@ -116,6 +118,71 @@ TEST_F(Alerts, AnAlertWithoutADelegateStillCloses) {
     a->show();
     host.driver().answerAlert(0);
     EXPECT_FALSE(a->isVisible());
+}
+
+TEST(AlertLayout, ButtonsStayOnScreenWhateverTheText) {
+    const std::string longText(10000, 'x');
+    std::string words;
+    while (words.size() < 10000) words += "version 1.2.3.4 ";
+    struct Case {
+        const char* name;
+        std::string title, message;
+        std::vector<std::string> others;
+    };
+    const Case cases[] = {
+        {"LongMessageOfOneWord", "Update", longText, {"Update"}},
+        {"LongMessageOfWords", "Update", words, {"Update"}},
+        {"LongTitle", words, "message", {"Update"}},
+        {"BothLongWithStackedButtons", words, words, {"One", "Two", "Three"}},
+    };
+    for (CGFloat height : {480, 568}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (height == 480 ? " on 480" : " on 568"));
+            HeadlessHost host({.screenHeight = height});
+            host.launchWithRootViewController(std::make_shared<RecordingScreen>());
+            auto answers = std::make_shared<Answers>();
+            auto a = std::make_shared<UIAlertView>(c.title, c.message, answers, "Later", c.others);
+            a->show();
+            a->layoutIfNeeded();
+            const CGRect screen = host.window()->bounds();
+            auto inside = [](CGRect outer, CGRect inner) {
+                return CGRectGetMinX(inner) >= CGRectGetMinX(outer) && CGRectGetMinY(inner) >= CGRectGetMinY(outer) &&
+                       CGRectGetMaxX(inner) <= CGRectGetMaxX(outer) && CGRectGetMaxY(inner) <= CGRectGetMaxY(outer);
+            };
+            EXPECT_TRUE(inside(screen, a->boxFrame()));
+            for (const auto& button : a->buttons()) EXPECT_TRUE(inside(a->boxFrame(), button->frame()));
+            if (const char* folder = std::getenv("PELLORA_SCREENSHOT_DIR"))
+                host.driver().screenshot(std::string(folder) + "/alert-" + c.name + ".png");
+            // A person can answer it: the tap lands on the button through hit testing.
+            host.driver().answerAlert(a->numberOfButtons() - 1);
+            EXPECT_EQ(answers->got.size(), 1u);
+            EXPECT_FALSE(a->isVisible());
+        }
+    }
+}
+
+TEST(AlertBeforeAWindow, WaitsAndShowsOnceAWindowIsKey) {
+    HeadlessHost host;
+    auto answers = std::make_shared<Answers>();
+    auto a = std::make_shared<UIAlertView>("Early", "asked for during the launch", answers, "OK",
+                                           std::vector<std::string>{});
+    a->show();
+    EXPECT_FALSE(a->isVisible());
+    host.launchWithRootViewController(std::make_shared<RecordingScreen>());
+    ASSERT_TRUE(a->isVisible());
+    EXPECT_EQ(host.driver().topAlert(), a);
+    host.driver().answerAlert(0);
+    EXPECT_EQ(answers->got, (std::vector<std::pair<std::string, int32_t>>{{"Early", 0}}));
+
+    // One asked for and then given up with the run shows in no later one.
+    auto dropped = std::make_shared<UIAlertView>("Dropped", "", nullptr, "OK", std::vector<std::string>{});
+    {
+        HeadlessHost unlaunched;
+        dropped->show();
+    }
+    HeadlessHost next;
+    next.launchWithRootViewController(std::make_shared<RecordingScreen>());
+    EXPECT_FALSE(dropped->isVisible());
 }
 
 } // namespace
