@@ -8,6 +8,7 @@
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIToolbar.h"
+#include "share/ShareScene.h"
 
 #include <string>
 #include <vector>
@@ -93,8 +94,8 @@ std::shared_ptr<UIStoryboard> MainStoryboard() {
     board->addSegue("editor", kEditorForegroundSegue, "picker", UIStoryboardSegueKind::Push);
     board->addSegue("editor", kEditorBackgroundSegue, "picker", UIStoryboardSegueKind::Push);
     board->addSegue("picker", "list", "list", UIStoryboardSegueKind::Push);
-    // No "help" or "share" segue: this build has neither the tutorial nor the share screen, and
-    // the editor's Help and Share buttons only log that.
+    addShareScene(*board, "editor", "share");
+    // No "help" segue: this build has no tutorial, and the editor's Help button only logs that.
     board->setInitialScene("root");
     return board;
 }

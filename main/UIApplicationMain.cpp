@@ -4,6 +4,7 @@
 #include "app/GlobalData.h"
 #include "app/ImageListViewController.h"
 #include "main/MainStoryboard.h"
+#include "platform/components/LinkOpener.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/Paths.h"
@@ -12,6 +13,7 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/ScriptRunner.h"
 #include "platform/host/WindowHost.h"
+#include "platform/ui/UIApplication.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UISegmentedControl.h"
@@ -246,6 +248,9 @@ int runInWindow(const Options& options, const std::shared_ptr<UIApplicationDeleg
         addApplicationScriptSteps(*runner);
         if (!loadScript(*runner, options.script)) return 2;
     }
+    // Links open in the desktop's own programs only from the window: a headless or scripted run
+    // must never start a browser, so there they are only logged.
+    UIApplication::sharedApplication()->setOpenURLHandler(SystemLinkOpener);
     const bool launched = host->launch(delegate, storyboard);
     bool scriptRan = true;
     if (runner) {

@@ -11,6 +11,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick
+  python3
+  dpkg-dev desktop-file-utils
 )
 
 missing=()

@@ -2,9 +2,11 @@
 """Makes Pellora's pictures: the scene catalogue (full-size pictures and thumbnails), the
 backgrounds, buttons and icons of the screens, and the intro pages.
 
-The scene pictures are derived from the freely licensed sample photos that Debian's
-python3-skimage package ships; everything else is drawn here. Needs python3-skimage and
-python3-pil (Debian packages). The pictures are committed, so the build never runs this.
+The scene pictures are derived from freely licensed photos that Debian packages ship: the sample
+photos of python3-skimage and the photo wallpapers of mate-backgrounds,
+plasma-workspace-wallpapers, lomiri-wallpapers-16.04 and lomiri-wallpapers-20.04 (large
+downloads); everything else is drawn here. Needs those packages and python3-pil. The pictures
+are committed, so neither the build nor CI runs this.
 
     scripts/make-resources.py [--out DIR]
 
@@ -13,7 +15,6 @@ live there too are not touched. The output is the same on every run.
 """
 
 import argparse
-import colorsys
 import math
 import os
 import random
@@ -59,38 +60,121 @@ CAPTION_BLUE = (35, 101, 250)
 # ---------------------------------------------------------------------------
 # Sources
 
-# Sample photo files used, with the credit and licence their documentation gives.
+# Photo files used: the sample photos of scikit-image and the photo wallpapers of desktop
+# packages, each with the Debian package that ships it, its credit and its licence (from the
+# package's copyright file, and for scikit-image from the documentation of its data functions),
+# and the part that every crop for the catalogue keeps (fractions x0, y0, x1, y1 of the photo;
+# None where any part will do).
+BACKGROUNDS = "/usr/share/backgrounds"
+WALLPAPERS = "/usr/share/wallpapers"
+SKIMAGE = "python3-skimage"
+MATE = "mate-backgrounds"
+PLASMA = "plasma-workspace-wallpapers"
+LOMIRI = "lomiri-wallpapers-16.04"
+LOMIRI20 = "lomiri-wallpapers-20.04"
+PLASMA_LICENCE = "GPL-2+ (package copyright file; the wallpaper's own metadata says LGPL-3)"
+
+
+class Photo:
+    def __init__(self, path, package, credit, licence, focus=None):
+        self.path, self.package, self.credit, self.licence, self.focus = path, package, credit, licence, focus
+
+
+def sample(name, credit, licence, focus=None):
+    return Photo(os.path.join(SAMPLES, name), SKIMAGE, credit, licence, focus)
+
+
+def mate(name, credit, focus=None):
+    return Photo(f"{BACKGROUNDS}/mate/nature/{name}", MATE, credit, "GPL-2+", focus)
+
+
+def plasma(name, credit, focus=None):
+    return Photo(f"{WALLPAPERS}/{name}/contents/images/2560x1600.jpg", PLASMA, credit, PLASMA_LICENCE, focus)
+
+
+def lomiri(name, credit, licence, focus=None, package=LOMIRI):
+    return Photo(f"{BACKGROUNDS}/{name}", package, credit, licence, focus)
+
+
 SOURCES = {
-    "astronaut.png": ("Eileen Collins, NASA astronaut; NASA Great Images database",
-                      "No known copyright restrictions, released into the public domain"),
-    "chelsea.png": ("Chelsea the cat; photographer Stefan van der Walt",
-                    "No copyright restrictions, CC0 by the photographer"),
-    "coffee.png": ("Coffee cup, courtesy of Pikolo Espresso Bar; photographer Rachel Michetti",
-                   "No copyright restrictions, CC0 by the photographer"),
-    "rocket.jpg": ("Launch of DSCOVR on Falcon 9, SpaceX Photos",
-                   "Captured by SpaceX and released into the public domain"),
-    "hubble_deep_field.jpg": ("Hubble eXtreme Deep Field, NASA / HubbleSite",
-                              "Captured by NASA, may be freely used in the public domain"),
-    "horse.png": ("Horse silhouette by Andreas Preuss (marauder), openclipart",
-                  "No copyright restrictions, CC0 given by the owner"),
-    "camera.png": ("Photographer with a camera on a tripod; photographer Lav Varshney",
-                   "No copyright restrictions, CC0 by the photographer"),
-    "coins.png": ("Greek coins from Pompeii, Brooklyn Museum Collection",
-                  "No known copyright restrictions"),
-    "grass.png": ("Grass texture, DeviantArt (linolafett), cropped to grey by scikit-image",
-                  "Creative Commons CC0"),
+    "astronaut.png": sample("astronaut.png", "Eileen Collins, NASA astronaut; NASA Great Images database",
+                            "No known copyright restrictions, released into the public domain"),
+    "chelsea.png": sample("chelsea.png", "Chelsea the cat; photographer Stefan van der Walt",
+                          "No copyright restrictions, CC0 by the photographer", (0.3, 0.2, 0.8, 0.9)),
+    "coffee.png": sample("coffee.png", "Coffee cup, courtesy of Pikolo Espresso Bar; photographer Rachel Michetti",
+                         "No copyright restrictions, CC0 by the photographer", (0.25, 0.03, 0.8, 0.85)),
+    "rocket.jpg": sample("rocket.jpg", "Launch of DSCOVR on Falcon 9, SpaceX Photos",
+                         "Captured by SpaceX and released into the public domain", (0.45, 0.28, 0.55, 1.0)),
+    "horse.png": sample("horse.png", "Horse silhouette by Andreas Preuss (marauder), openclipart",
+                        "No copyright restrictions, CC0 given by the owner"),
+    "camera.png": sample("camera.png", "Photographer with a camera on a tripod; photographer Lav Varshney",
+                         "No copyright restrictions, CC0 by the photographer"),
+    "coins.png": sample("coins.png", "Greek coins from Pompeii, Brooklyn Museum Collection",
+                        "No known copyright restrictions"),
+    "grass.png": sample("grass.png", "Grass texture, DeviantArt (linolafett), cropped to grey by scikit-image",
+                        "Creative Commons CC0"),
+    "Blinds.jpg": mate("Blinds.jpg", "Lennart Poettering, Andrea Cimitan (2008)"),
+    "Dune.jpg": mate("Dune.jpg", "Marco Cogoni (2007), Hylke Bons (2008)"),
+    "FreshFlower.jpg": mate("FreshFlower.jpg", "Jens Ansorg (2005)", (0.35, 0.3, 0.75, 0.9)),
+    "Garden.jpg": mate("Garden.jpg", "Charles Barbin (2008)", (0.38, 0.22, 0.98, 0.95)),
+    "GreenMeadow.jpg": mate("GreenMeadow.jpg", "Timothy Schellhase (2005), Lapo Calamandrei (2008)"),
+    "LadyBird.jpg": mate("LadyBird.jpg", "Charles Barbin (2008)", (0.6, 0.4, 0.74, 0.58)),
+    "RainDrops.jpg": mate("RainDrops.jpg", "\"blackcombwhistler07\" (2008)"),
+    "Storm.jpg": mate("Storm.jpg", "Sergey Nazarov (2008)"),
+    "TwoWings.jpg": mate("TwoWings.jpg", "Charles Barbin, Hylke Bons (2008)", (0.32, 0.38, 0.92, 0.7)),
+    "YellowFlower.jpg": mate("YellowFlower.jpg", "Charles Barbin (2008)"),
+    "Aqua.jpg": mate("Aqua.jpg", "Charles Barbin (2008)", (0.4, 0.25, 0.75, 0.65)),
+    "BytheWater": plasma("BytheWater", "\"By the water\", Maciej Wiklo"),
+    "ColdRipple": plasma("ColdRipple", "\"Cold Ripple\", Risto Saukonpää", (0.3, 0.35, 0.7, 0.75)),
+    "ColorfulCups": plasma("ColorfulCups", "\"Colorful Cups\", Dmitri Popov"),
+    "DarkestHour": plasma("DarkestHour", "\"Darkest Hour\", Risto Saukonpää"),
+    "EveningGlow": plasma("EveningGlow", "\"Evening Glow\", Ian Hex", (0.0, 0.55, 1.0, 0.9)),
+    "FallenLeaf": plasma("FallenLeaf", "\"Fallen Leaf\", Martin Klapetek", (0.52, 0.32, 0.95, 0.8)),
+    "Grey": plasma("Grey", "\"Grey\", Sigi Sagi"),
+    "Kite": plasma("Kite", "\"Kite\", Risto Saukonpää", (0.62, 0.28, 0.76, 0.44)),
+    "OneStandsOut": plasma("OneStandsOut", "\"One Stands Out\", Risto Saukonpää", (0.52, 0.45, 0.68, 0.65)),
+    "Path": plasma("Path", "\"Path\", Risto Saukonpää", (0.15, 0.55, 0.4, 1.0)),
+    "summer_1am": plasma("summer_1am", "\"summer 1am\", Risto Saukonpää", (0.1, 0.55, 0.9, 0.75)),
+    "Bridge_by_Sander_Klootwijk.jpg": lomiri("Bridge_by_Sander_Klootwijk.jpg", "Sander Klootwijk (2018)", "CC-BY-SA-4.0",
+                                             (0.35, 0.3, 0.9, 0.95)),
+    "Dragonfly_by_Bolly.jpg": lomiri("Dragonfly_by_Bolly.jpg", "\"Bolly\" (2018)", "CC-BY-SA-4.0", (0.42, 0.28, 0.68, 0.55)),
+    "Picture_0B_by_freespace.jpg": lomiri("Picture_0B_by_freespace.jpg", "Trevor \"Freespace\" (2018)", "CC-BY-4.0",
+                                          (0.4, 0.33, 0.72, 0.74)),
+    "Picture_1A_by_freespace.jpg": lomiri("Picture_1A_by_freespace.jpg", "Trevor \"Freespace\" (2018)", "CC-BY-4.0"),
+    "Wine_by_Jakkub_Mede.jpg": lomiri("Wine_by_Jakkub_Mede.jpg", "Jakub Mede (2018)", "CC-BY-4.0", (0.4, 0.2, 0.62, 0.48)),
+    "aitzgorri_by_Aitzol_Berasategi.jpg": lomiri("aitzgorri_by_Aitzol_Berasategi.jpg", "Aitzol Berasategi (2018)", "CC-BY-4.0"),
+    "free_by_Peter_Nerlich.jpg": lomiri("free_by_Peter_Nerlich.jpg", "Peter Nerlich (2018)", "CC-BY-SA-4.0",
+                                        (0.25, 0.55, 0.66, 0.92)),
+    "friends_by_Aitzol_Berasategi.jpg": lomiri("friends_by_Aitzol_Berasategi.jpg", "Aitzol Berasategi (2018)", "CC-BY-4.0",
+                                               (0.22, 0.0, 0.64, 0.62)),
+    "greentock_by_Peter_Nerlich.jpg": lomiri("greentock_by_Peter_Nerlich.jpg", "Peter Nerlich (2018)", "CC-BY-SA-4.0",
+                                             (0.4, 0.25, 0.8, 0.75)),
+    "life_by_Aitzol_Berasategi.jpg": lomiri("life_by_Aitzol_Berasategi.jpg", "Aitzol Berasategi (2018)", "CC-BY-4.0"),
+    "picosdeeuropa_by_Aitzol_Berasategi.jpg": lomiri("picosdeeuropa_by_Aitzol_Berasategi.jpg", "Aitzol Berasategi (2018)",
+                                                     "CC-BY-4.0"),
+    "seeding_by_Clements_Engelhardt.jpg": lomiri("seeding_by_Clements_Engelhardt.jpg", "Clemens Engelhardt (2018)",
+                                                 "CC0-1.0", (0.12, 0.05, 0.47, 0.52)),
+    "sunset_by_Aitzol_Berasategi.jpg": lomiri("sunset_by_Aitzol_Berasategi.jpg", "Aitzol Berasategi (2018)", "CC-BY-4.0"),
+    "Kleiber_by_Lukas_Baubkus.jpg": lomiri("Kleiber_by_Lukas_Baubkus.jpg", "Lukas Baubkus (2021)", "CC-BY-SA-3.0",
+                                           (0.37, 0.28, 0.57, 0.68), LOMIRI20),
+    "Infinite-Sea_by_Aury88.jpg": lomiri("Infinite-Sea_by_Aury88.jpg", "\"Aury88\" (2019)", "CC-BY-SA-3.0", None, LOMIRI20),
 }
 
 _source_cache = {}
 
 
+def missing_packages():
+    """The Debian packages whose photos are missing here."""
+    return sorted({p.package for p in SOURCES.values() if not os.path.exists(p.path)})
+
+
 def source(name):
-    """A sample photo as an RGB (colour photos) or L (grey photos) picture."""
+    """A photo as an RGB (colour photos) or L (grey photos) picture."""
     if name not in _source_cache:
-        path = os.path.join(SAMPLES, name)
-        if not os.path.exists(path):
-            sys.exit(f"make-resources: sample photo {name} missing from {SAMPLES}")
-        im = Image.open(path)
+        photo = SOURCES[name]
+        if not os.path.exists(photo.path):
+            sys.exit(f"make-resources: photo {photo.path} missing (apt-get install {photo.package})")
+        im = Image.open(photo.path)
         im.load()
         if im.mode not in ("RGB", "L"):
             im = im.convert("RGB")
@@ -130,13 +214,6 @@ def grade(im, bright=1.0, contrast=1.0, sat=1.0, warm=0.0, gamma=1.0):
     a[..., 2] *= 1.0 - warm
     a = np.clip(a, 0, 1) ** gamma
     return to_image(a)
-
-
-def hue_shift(im, turn):
-    """Rotates hues by `turn` (fraction of the colour wheel)."""
-    hsv = np.asarray(im.convert("RGB").convert("HSV")).copy()
-    hsv[..., 0] = (hsv[..., 0].astype(np.int32) + int(round(turn * 256))) % 256
-    return Image.fromarray(hsv, "HSV").convert("RGB")
 
 
 def duotone(im, dark, mid, light):
@@ -455,114 +532,159 @@ def bulge(im, centre, radius, strength):
     return to_image(sample_bilinear(a, centre[0] + dx * f, centre[1] + dy * f))
 
 
-def rainbow(im):
-    a = to_array(im)
-    h, w = a.shape[:2]
-    lum = luminance(a)
-    hues = np.linspace(0, 1, w, endpoint=False)
-    ramp = np.array([colorsys.hsv_to_rgb(t, 0.55, 1.0) for t in hues], np.float32)
-    tinted = lum[..., None] * 0.35 + ramp[None, :, :] * lum[..., None] * 0.8
-    return to_image(a * 0.35 + tinted * 0.65)
-
-
-def humor_scenes():
+def humor_scenes(crops):
     cat = source("chelsea.png")
     astro = source("astronaut.png")
     rng = random.Random(77)
     out = []
 
-    def add(im, srcs, made):
-        out.append((im, srcs, made))
+    def add(im, srcs, made, centre=None):
+        out.append((im, srcs, made, centre))
 
     face = cat.crop((70, 0, 430, 300))
     add(fit_long_side(mirror_half(face, True), 640), ["chelsea.png"],
         "cat's face, crop 70,0-430,300, left half mirrored onto the right, 640 wide")
+    out += crops.take("Kite", 1)
     tints = [((20, 10, 80), (255, 220, 60)), ((90, 0, 40), (120, 240, 250)),
              ((0, 60, 40), (255, 150, 200)), ((60, 30, 0), (180, 255, 120))]
     add(fit_long_side(pop_art(cat.crop((100, 10, 400, 300)), tints), 640), ["chelsea.png"],
         "cat's face, crop 100,10-400,300, four posterized copies in poster colours")
+    out += crops.take("free_by_Peter_Nerlich.jpg", 1)
     astro_head = astro.crop((130, 0, 330, 200))
     tints2 = [((10, 40, 110), (255, 200, 80)), ((110, 0, 60), (255, 255, 150)),
               ((0, 80, 60), (250, 170, 120)), ((50, 0, 90), (150, 230, 255))]
     add(fit_long_side(pop_art(astro_head, tints2), 600, 2.0), ["astronaut.png"],
         "astronaut's head, crop 130,0-330,200, four posterized copies in poster colours")
-    add(cat.resize((720, 300), Image.LANCZOS), ["chelsea.png"],
-        "whole cat photo stretched to 720x300 (wide cat)")
-    add(cat.crop((90, 0, 390, 300)).resize((360, 600), Image.LANCZOS), ["chelsea.png"],
-        "cat crop 90,0-390,300 stretched to 360x600 (tall cat)")
-    cam = source("camera.png").crop((0, 40, 300, 512))
-    two = Image.new("RGB", (600, 472))
-    two.paste(cam.convert("RGB"), (0, 0))
-    two.paste(cam.convert("RGB").transpose(Image.FLIP_LEFT_RIGHT), (300, 0))
-    add(duotone(two, *TONES[0][1:]), ["camera.png"],
-        "photographer, crop 0,40-300,512, placed beside his mirror image (two photographers "
-        "facing each other), sepia tone")
-    rocket = source("rocket.jpg").rotate(-14, resample=Image.BICUBIC, center=(320, 300))
-    add(grade(rocket.crop((150, 60, 490, 427)), sat=1.15, warm=0.04).resize((408, 440), Image.LANCZOS),
-        ["rocket.jpg"], "rocket photo rotated 14 degrees (leaning rocket), crop 150,60-490,427, scaled")
-    sky = source("hubble_deep_field.jpg").crop((150, 250, 750, 700))
-    alpha = horse_alpha().resize((340, 279), Image.LANCZOS)
-    body = vertical_gradient((340, 279), (255, 140, 210), (200, 60, 150))
-    sky.paste(body, (140, 110), alpha)
-    add(sky, ["hubble_deep_field.jpg", "horse.png"],
-        "pink horse silhouette on a 600x450 crop of the deep field (space horse)")
-    cup = source("coffee.png").crop((80, 0, 520, 400))
-    cup = hue_shift(cup, 0.42).rotate(8, resample=Image.BICUBIC, fillcolor=(250, 246, 236))
-    add(fit_long_side(cup, 560), ["coffee.png"],
-        "coffee cup, crop 80,0-520,400, hues turned to green, tilted 8 degrees")
+    out += crops.take("ColorfulCups", 1)
+    out += crops.take("friends_by_Aitzol_Berasategi.jpg", 1)
     add(horse_scene(rng, (600, 520), SKIES[2], (250, 240, 226), False, 0.62, 0.5, spots=True),
         ["horse.png", "grass.png"], "horse silhouette with bright polka dots on a drawn sunset "
         "landscape whose ground is the grass texture tinted green, 600x520")
-    add(fit_long_side(posterize(grade(cat.crop((120, 50, 360, 230)), sat=1.4), 5), 640, 2.7),
-        ["chelsea.png"], "cat's eyes close-up, crop 120,50-360,230, posterized in five levels")
-    add(horse_scene(rng, (640, 480), SKIES[1], (238, 236, 230), True, 0.6, 0.45, stripes=True),
-        ["horse.png", "grass.png"], "horse silhouette with zebra stripes on a drawn landscape "
-        "whose ground is the grass texture tinted green, 640x480")
-    tints3 = [((30, 0, 70), (255, 210, 90)), ((0, 50, 90), (255, 140, 170)),
-              ((70, 20, 0), (140, 240, 255)), ((0, 60, 20), (250, 250, 140))]
-    add(fit_long_side(pop_art(source("rocket.jpg").crop((220, 100, 420, 427)), tints3), 720),
-        ["rocket.jpg"], "rocket, crop 220,100-420,427, four posterized copies in poster colours")
-    add(fit_long_side(rainbow(cat.crop((40, 0, 451, 300))), 600), ["chelsea.png"],
-        "cat, crop 40,0-451,300, tinted with a rainbow running across the picture")
+    out += crops.take("Picture_1A_by_freespace.jpg", 1)
+    out += crops.take("Kite", 1)
+    out += crops.take("greentock_by_Peter_Nerlich.jpg", 1)
+    out += crops.take("free_by_Peter_Nerlich.jpg", 1)
+    out += crops.take("Aqua.jpg", 1)
+    out += crops.take("ColorfulCups", 1)
     add(bulge(cat, (262, 235), 120, 0.6), ["chelsea.png"],
         "whole cat photo with a fish-eye bulge on the nose (big-nosed cat)")
     return out
 
 
-def landmark_scenes():
+class Crops:
+    """Crops of the photos for the catalogue. Each further crop of one photo takes the next of
+    the framings below, so two scenes from one photo show different parts of it, not the same
+    picture twice."""
+
+    # zoom (0 the tightest crop that keeps the photo's focus, 1 the largest), where the crop
+    # sits in the room left for it (0 left or top, 1 right or bottom), aspect.
+    FRAMINGS = [
+        (0.9, 0.5, 0.5, 3 / 2),
+        (0.0, 0.5, 0.4, 3 / 4),
+        (0.45, 0.1, 0.6, 1.0),
+        (0.45, 0.9, 0.4, 4 / 3),
+        (0.3, 0.3, 0.1, 16 / 10),
+        (0.3, 0.7, 0.9, 4 / 5),
+    ]
+    LONG_SIDES = [960, 800, 1024, 720, 880, 1000]
+
+    def __init__(self):
+        self.used = {}
+
+    def take(self, name, count):
+        out = []
+        for _ in range(count):
+            k = self.used.get(name, 0)
+            self.used[name] = k + 1
+            out.append(self.crop(name, k))
+        return out
+
+    def crop(self, name, k):
+        photo = SOURCES[name]
+        im = source(name)
+        W, H = im.size
+        # A photo without a subject starts with parts of its left and right, not its whole.
+        slot = k if photo.focus else k + 2
+        zoom, ax, ay, aspect = self.FRAMINGS[slot % len(self.FRAMINGS)]
+        if photo.focus:
+            fx0, fy0, fx1, fy1 = photo.focus[0] * W, photo.focus[1] * H, photo.focus[2] * W, photo.focus[3] * H
+        else:  # no subject: any part will do
+            fx0, fy0, fx1, fy1 = W, H, 0, 0
+        if photo.focus and (fy1 - fy0) * 1.05 * aspect > min(W, H * aspect):
+            aspect = W / H  # the subject does not fit this shape: keep the photo's own
+        cw_max = min(W, H * aspect)
+        cw_min = min(cw_max, max((fx1 - fx0) * 1.15, (fy1 - fy0) * 1.15 * aspect, cw_max * 0.4))
+        cw = cw_min + (cw_max - cw_min) * zoom
+        ch = cw / aspect
+        x_lo, x_hi = max(0.0, fx1 - cw), min(fx0, W - cw)
+        y_lo, y_hi = max(0.0, fy1 - ch), min(fy0, H - ch)
+        x0 = x_lo + (x_hi - x_lo) * ax if x_hi >= x_lo else (W - cw) / 2
+        y0 = y_lo + (y_hi - y_lo) * ay if y_hi >= y_lo else (H - ch) / 2
+        box = (round(x0), round(y0), round(x0 + cw), round(y0 + ch))
+        long_side = self.LONG_SIDES[(len(self.used) + k) % len(self.LONG_SIDES)]
+        picture = fit_long_side(im.crop(box).convert("RGB"), long_side, max_upscale=1.25, min_long_side=480)
+        # The thumbnail keeps the subject.
+        centre = (((fx0 + fx1) / 2 - box[0]) / cw, ((fy0 + fy1) / 2 - box[1]) / ch) if photo.focus else None
+        made = f"crop {box[0]},{box[1]}-{box[2]},{box[3]}, scaled to {picture.size[0]}x{picture.size[1]}"
+        return picture, [name], made, centre
+
+
+def spread(items, seed, gap=6):
+    """The scenes in a shuffled order in which a photo comes back no sooner than `gap` places
+    later, so that neighbouring cells of a grid show different photos."""
+    rng = random.Random(seed)
+    left = list(items)
+    rng.shuffle(left)
     out = []
-    out += photo_variants("rocket.jpg", (290, 118, 350, 427), 14, 1)
-    out += photo_variants("astronaut.png", (348, 0, 470, 280), 5, 2)  # the shuttle model
-    out += photo_variants("astronaut.png", (110, 15, 360, 420), 5, 3, first_natural=False)
-    out += photo_variants("camera.png", (60, 60, 340, 512), 8, 4, tones=True)
-    galaxies = [(125, 400), (725, 475), (405, 70), (292, 105), (960, 490), (760, 575)]
-    for k, (cx, cy) in enumerate(galaxies):  # a bright galaxy with its neighbourhood
-        box = (max(0, cx - 130), max(0, cy - 130), min(1000, cx + 130), min(872, cy + 130))
-        out += photo_variants("hubble_deep_field.jpg", box, 1, 10 + k, first_natural=(k == 0))
+    while left:
+        recent = {src for item in out[-gap:] for src in item[1]}
+        pick = next((i for i, item in enumerate(left) if not recent & set(item[1])), 0)
+        out.append(left.pop(pick))
     return out
 
 
-def animal_scenes():
-    out = []
-    out += photo_variants("chelsea.png", (110, 20, 400, 290), 8, 5)
-    out += photo_variants("chelsea.png", (120, 50, 370, 275), 5, 6, first_natural=False)
-    out += horse_variants(13, 7)
+def from_photos(crops, uses, seed):
+    return spread([item for name, count in uses for item in crops.take(name, count)], seed)
+
+
+def kept(items):
+    return [(im, srcs, made, None) for im, srcs, made in items]
+
+
+def landmark_scenes(crops):
+    # The first scene is the launch pad the example cuts its rocket from.
+    first = kept(photo_variants("rocket.jpg", (290, 118, 350, 427), 1, 1))
+    return first + from_photos(crops, [
+        ("Grey", 3), ("aitzgorri_by_Aitzol_Berasategi.jpg", 3), ("Bridge_by_Sander_Klootwijk.jpg", 3),
+        ("EveningGlow", 3), ("picosdeeuropa_by_Aitzol_Berasategi.jpg", 3), ("sunset_by_Aitzol_Berasategi.jpg", 3),
+        ("rocket.jpg", 1), ("camera.png", 2), ("Infinite-Sea_by_Aury88.jpg", 2), ("life_by_Aitzol_Berasategi.jpg", 2),
+        ("DarkestHour", 2), ("summer_1am", 2), ("BytheWater", 2), ("ColdRipple", 2), ("Dune.jpg", 2),
+        ("Storm.jpg", 2)], 1)
+
+
+def animal_scenes(crops):
+    animals = from_photos(crops, [
+        ("chelsea.png", 3), ("friends_by_Aitzol_Berasategi.jpg", 3), ("Kleiber_by_Lukas_Baubkus.jpg", 3),
+        ("LadyBird.jpg", 3), ("Dragonfly_by_Bolly.jpg", 3), ("free_by_Peter_Nerlich.jpg", 1)], 2)
+    # Places for an animal to go (meadow and forest) after the first rows of animals.
+    places = [item for name, count in (("GreenMeadow.jpg", 3), ("Path", 2), ("OneStandsOut", 2))
+              for item in crops.take(name, count)]
+    photos = animals[:8] + spread(animals[8:] + places, 3)
+    # The drawn horses keep their places: the example blends its rocket beside the horse of
+    # aniamal16.jpg, and the editor's tests cut the horse of aniamal13.jpg.
+    horses = kept(horse_variants(4, 7))
+    out = photos[:13] + [horses[0]] + photos[13:15] + [horses[3]] + photos[15:20] + [horses[1]] + photos[20:]
     return out
 
 
-def occasion_scenes():
-    out = []
-    out += photo_variants("coffee.png", (150, 10, 480, 340), 6, 8)  # cup and saucer
-    out += photo_variants("coffee.png", (170, 10, 420, 300), 5, 12, first_natural=False)  # the cup
-    for k, turns in enumerate((1, 2, 3, 1, 3, 2)):  # seen from above, so it may turn
-        out += photo_variants("coffee.png", (150, 10, 480, 340), 1, 30 + k, first_natural=False, turns=turns)
-    out += photo_variants("astronaut.png", (130, 10, 330, 330), 8, 9, first_natural=False)
-    out += photo_variants("camera.png", (100, 60, 340, 300), 8, 11, tones=True)
-    coins = [(10, 10, 380, 295), (250, 10, 384, 130), (0, 130, 200, 303), (150, 80, 384, 303),
-             (0, 0, 200, 160), (100, 60, 300, 240)]
-    for k, box in enumerate(coins):
-        out += photo_variants("coins.png", box, 1, 20 + k, tones=True)
-    return out
+def occasion_scenes(crops):
+    # The first scene is the coffee cup that the start-up road test cuts.
+    first = kept(photo_variants("coffee.png", (150, 10, 480, 340), 1, 8))
+    return first + from_photos(crops, [
+        ("Picture_0B_by_freespace.jpg", 3), ("FreshFlower.jpg", 3), ("Wine_by_Jakkub_Mede.jpg", 3),
+        ("Garden.jpg", 3), ("ColorfulCups", 3), ("YellowFlower.jpg", 3), ("seeding_by_Clements_Engelhardt.jpg", 3),
+        ("TwoWings.jpg", 3), ("FallenLeaf", 3), ("Picture_1A_by_freespace.jpg", 3), ("coffee.png", 2),
+        ("coins.png", 2), ("RainDrops.jpg", 2), ("Blinds.jpg", 2)], 4)
 
 
 CATEGORIES = [
@@ -572,14 +694,26 @@ CATEGORIES = [
     ("humor%d.jpg", 0, "shumor%d.jpg", humor_scenes, 15),
     ("occaion%d.jpg", 0, "soccaion%d.jpg", occasion_scenes, 39),
 ]
+# A photo appears at most this often in one category.
+MAX_USES_PER_CATEGORY = 3
 
 
-def thumbnail(im):
-    """Centred square crop scaled to the catalogue's cell picture."""
+def thumbnail(im, subject=None):
+    """The square of the picture nearest its middle that still has `subject` (a point, fractions of
+    the picture) well inside, scaled to the catalogue's cell picture."""
     w, h = im.size
     side = min(w, h)
-    box = ((w - side) // 2, (h - side) // 2, (w - side) // 2 + side, (h - side) // 2 + side)
-    return im.crop(box).resize((THUMB_SIZE, THUMB_SIZE), Image.LANCZOS)
+
+    def start(length, at):
+        lo, hi = 0, length - side
+        x = (length - side) / 2
+        if at is not None:
+            x = min(max(x, at * length - side * 0.8), at * length - side * 0.2)
+        return round(min(max(x, lo), hi))
+
+    x0 = start(w, subject and subject[0])
+    y0 = start(h, subject and subject[1])
+    return im.crop((x0, y0, x0 + side, y0 + side)).resize((THUMB_SIZE, THUMB_SIZE), Image.LANCZOS)
 
 
 def signature(im):
@@ -591,17 +725,28 @@ def save_jpeg(im, path):
 
 
 def make_scenes(out_dir):
+    missing = missing_packages()
+    if missing:
+        sys.exit("make-resources: the scene photos come from Debian packages; apt-get install " + " ".join(missing))
+    crops = Crops()
     scenes = []
     for pattern, first, thumb_pattern, build, count in CATEGORIES:
-        items = build()
+        items = build(crops)
         if len(items) != count:
             sys.exit(f"make-resources: {pattern} has {len(items)} pictures, expected {count}")
-        for k, (im, srcs, made) in enumerate(items):
+        uses = {}
+        for im, srcs, made, centre in items:
+            for src in set(srcs):
+                uses[src] = uses.get(src, 0) + 1
+        overused = [src for src, n in uses.items() if n > MAX_USES_PER_CATEGORY]
+        if overused:
+            sys.exit(f"make-resources: {pattern} uses {', '.join(overused)} more than {MAX_USES_PER_CATEGORY} times")
+        for k, (im, srcs, made, centre) in enumerate(items):
             if max(im.size) > 1600:
                 sys.exit(f"make-resources: {pattern % (k + first)} too large: {im.size}")
             name = pattern % (k + first)
             save_jpeg(im, os.path.join(out_dir, name))
-            save_jpeg(thumbnail(im), os.path.join(out_dir, thumb_pattern % k))
+            save_jpeg(thumbnail(im, centre), os.path.join(out_dir, thumb_pattern % k))
             scenes.append(Scene(name, im, srcs, made))
     # Every scene must be a picture of its own, not a near copy of another.
     sigs = [signature(s.image) for s in scenes]
@@ -1170,17 +1315,21 @@ def write_licenses(out_dir, scenes, ui_names, intro_names):
     lines = [
         "# Pictures: sources and licences",
         "",
-        "Made by `scripts/make-resources.py`. The scene pictures and some drawn pictures are",
-        "derived from sample photos that scikit-image ships in its `data` folder (Debian package",
-        "python3-skimage). The package's copyright file puts scikit-image under the BSD-3-Clause",
-        "licence (Copyright 2009-2018 the scikit-image team); each photo's own licence and credit,",
-        "as scikit-image's documentation of its data functions states them, is:",
+        "Made by `scripts/make-resources.py` from photos that Debian packages ship: the sample",
+        "photos of scikit-image (python3-skimage; the package is BSD-3-Clause, Copyright 2009-2018 the",
+        "scikit-image team, and each photo's own licence is the one scikit-image's documentation of",
+        "its data functions gives) and the photo wallpapers of desktop packages (licence and credit as",
+        "the package's copyright file gives them). A picture made from a photo keeps that photo's",
+        "licence: the scenes from GPL-2+ photos are GPL-2+, those from CC-BY-SA photos are CC-BY-SA",
+        "(same version), and the credit below goes with each.",
         "",
-        "| file in skimage/data | credit | licence |",
-        "|---|---|---|",
+        "| photo | package, file | credit | licence |",
+        "|---|---|---|---|",
     ]
-    for name, (credit, licence) in SOURCES.items():
-        lines.append(f"| {name} | {credit} | {licence} |")
+    used = {src for sc in scenes for src in sc.sources} | {"astronaut.png", "rocket.jpg", "horse.png", "grass.png"}
+    for name, photo in SOURCES.items():
+        if name in used:
+            lines.append(f"| {name} | {photo.package}, `{photo.path}` | {photo.credit} | {photo.licence} |")
     lines += [
         "",
         "Everything else (bar and button backgrounds, patterns, masks, icons, the landscape",
@@ -1192,8 +1341,8 @@ def write_licenses(out_dir, scenes, ui_names, intro_names):
         "",
         "## Scene pictures",
         "",
-        "Each scene's thumbnail (`s` + name, 0-based: `slogo0.jpg` belongs to `logo1.jpg`) is the",
-        f"centred square of the picture scaled to {THUMB_SIZE} x {THUMB_SIZE} pixels. All are JPEG,",
+        "Each scene's thumbnail (`s` + name, 0-based: `slogo0.jpg` belongs to `logo1.jpg`) is a",
+        f"square of the picture around its subject scaled to {THUMB_SIZE} x {THUMB_SIZE} pixels. All are JPEG,",
         f"quality {JPEG_QUALITY}. Crops are in source pixels (x0,y0-x1,y1).",
         "",
         "| picture | size | from | what was done |",

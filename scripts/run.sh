@@ -28,5 +28,6 @@ echo "=== no display: running examples/cut-and-blend.script headless ==="
 home=$(cd "$home" && pwd)
 echo "The example cut the rocket out of a landmark picture and blended it into a meadow."
 echo "Its pictures are in $home:"
-echo "  01-intro.png ... 13-blended.png   the screen after each step"
+echo "  01-intro.png ... 15-share.png     the screen after each step"
 echo "  result.png                        the blended picture"
+echo "  data/album/                       the blended picture, saved from the share screen"

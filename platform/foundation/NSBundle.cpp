@@ -5,11 +5,10 @@
 #include "platform/foundation/StringsFile.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <sys/stat.h>
 
-#ifndef PELLORA_DEFAULT_RESOURCES
-#define PELLORA_DEFAULT_RESOURCES "resources"
-#endif
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -21,7 +20,17 @@ bool isDirectory(const std::string& path) {
 std::string defaultResourcePath() {
     const char* env = std::getenv("PELLORA_RESOURCES");
     if (env && *env) return env;
-    return PELLORA_DEFAULT_RESOURCES;
+    // The program does not move while it runs: look once.
+    static const std::string besideProgram = [] {
+        std::error_code error;
+        const fs::path program = fs::read_symlink("/proc/self/exe", error);
+        if (error) {
+            NSLog("Cannot find the running program (%s); set PELLORA_RESOURCES", error.message().c_str());
+            return std::string("resources");
+        }
+        return NSBundle::resourcePathBesideProgram(program.string());
+    }();
+    return besideProgram;
 }
 
 } // namespace
@@ -37,6 +46,18 @@ std::string NSBundle::resourcePath() const {
         if (!resourcePath_.empty()) return resourcePath_;
     }
     return defaultResourcePath();
+}
+
+std::string NSBundle::resourcePathBesideProgram(const std::string& programPath) {
+    const fs::path installed = fs::path(programPath).parent_path().parent_path() / "share/pellora/resources";
+    for (fs::path folder = fs::path(programPath).parent_path(); !folder.empty(); folder = folder.parent_path()) {
+        const fs::path candidate = folder.parent_path() / "share/pellora/resources";
+        if (isDirectory(candidate)) return candidate.string();
+        if (folder == folder.parent_path()) break; // the root
+    }
+    NSLog("No resources folder beside %s (looked for %s); set PELLORA_RESOURCES", programPath.c_str(),
+          installed.c_str());
+    return installed.string();
 }
 
 void NSBundle::setResourcePath(const std::string& path) {

@@ -2,10 +2,12 @@
 // The application's resources folder and its localized string tables.
 //
 // Resources live in one folder: the one given to setResourcePath, else $PELLORA_RESOURCES, else
-// the project's resources folder. String tables are <resources>/<language>.lproj/<table>.strings
-// ("Localizable" when no table is named), language "en" or "zh-Hans": $PELLORA_LANG, else
-// $LC_ALL, else $LANG; a value starting with "zh" gives zh-Hans, anything else en. A language
-// without a folder of its own uses en's. Tables are read once and kept.
+// the one beside the running program (resourcePathBesideProgram of /proc/self/exe). Everything
+// that reads resources (string tables, pictures, Info.plist) asks resourcePath. String tables are
+// <resources>/<language>.lproj/<table>.strings ("Localizable" when no table is named),
+// language "en" or "zh-Hans": $PELLORA_LANG, else $LC_ALL, else $LANG; a value starting with
+// "zh" gives zh-Hans, anything else en. A language without a folder of its own uses en's.
+// Tables are read once and kept.
 //
 //   label->setText(NSLocalizedString("ProcessSymbol"));   // the key itself when absent
 #include <map>
@@ -19,6 +21,12 @@ public:
     std::string resourcePath() const;
     // "" returns to the default. Forgets the tables read so far.
     void setResourcePath(const std::string& path);
+
+    // share/pellora/resources in the parent of the program's folder, as installed
+    // (PREFIX/bin/pellora, PREFIX/share/pellora/resources); failing that, in the parent of each
+    // folder further up, so programs deeper in a build tree find the build tree's link to the
+    // source tree's resources. When there is none: the installed place, which does not exist.
+    static std::string resourcePathBesideProgram(const std::string& programPath);
 
     // "en" or "zh-Hans", from the environment now.
     static std::string preferredLocalization();

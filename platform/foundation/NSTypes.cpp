@@ -278,3 +278,19 @@ bool NSObjectsEqual(const NSObject* a, const NSObject* b) {
     if (!a || !b) return a == b;
     return a == b || a->isEqual(*b);
 }
+
+std::string NSBase64Encode(const uint8_t* bytes, size_t length) {
+    static const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string encoded;
+    encoded.reserve((length + 2) / 3 * 4);
+    for (size_t i = 0; i < length; i += 3) {
+        uint32_t v = uint32_t(bytes[i]) << 16;
+        if (i + 1 < length) v |= uint32_t(bytes[i + 1]) << 8;
+        if (i + 2 < length) v |= bytes[i + 2];
+        encoded += kAlphabet[(v >> 18) & 63];
+        encoded += kAlphabet[(v >> 12) & 63];
+        encoded += i + 1 < length ? kAlphabet[(v >> 6) & 63] : '=';
+        encoded += i + 2 < length ? kAlphabet[v & 63] : '=';
+    }
+    return encoded;
+}

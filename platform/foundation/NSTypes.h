@@ -70,6 +70,9 @@ private:
     double seconds_;
 };
 
+// The bytes in base64 (RFC 4648 alphabet, '=' padding, no line breaks).
+std::string NSBase64Encode(const uint8_t* bytes, size_t length);
+
 class NSData : public NSObject {
 public:
     explicit NSData(std::vector<uint8_t> bytes = {}) : bytes_(std::move(bytes)) {}

@@ -3,6 +3,7 @@
 #include "platform/foundation/NSLog.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
@@ -203,6 +204,81 @@ mode_t currentUmask() {
 
 } // namespace
 
+bool writeTemporaryBeside(const std::string& path, const std::string& bytes, mode_t mode, std::string* temporary,
+                          std::string* error, bool flushed) {
+    auto fail = [&](int code) {
+        if (error) *error = errnoText(code);
+        return false;
+    };
+    std::string name = path + ".XXXXXX";
+    int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return fail(errno);
+    auto abandon = [&](int code) {
+        close(fd);
+        unlink(name.c_str());
+        return fail(code);
+    };
+    // mkostemp makes the file 0600; give it the mode a plain create would (umask applied).
+    if (fchmod(fd, mode & ~currentUmask()) != 0) return abandon(errno);
+    if (!writeAll(fd, bytes) || (flushed && fsync(fd) != 0)) return abandon(errno);
+    if (close(fd) != 0) {
+        int code = errno;
+        unlink(name.c_str());
+        return fail(code);
+    }
+    *temporary = std::move(name);
+    return true;
+}
+
+std::optional<std::string> moveToFreshPath(const std::string& source, const std::string& folder,
+                                           const std::string& stem, const std::string& extension,
+                                           std::string* error) {
+    struct stat st{};
+    if (lstat(source.c_str(), &st) != 0) {
+        if (error) *error = errnoText(errno);
+        return std::nullopt;
+    }
+    const bool isFolder = S_ISDIR(st.st_mode);
+    for (int attempt = 1; attempt <= 1000; ++attempt) {
+        const std::string target =
+            folder + "/" + stem + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + extension;
+        if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return target;
+        int code = errno;
+        if (code == EEXIST) continue;
+        if (code != EINVAL && code != ENOSYS) {
+            if (error) *error = errnoText(code);
+            return std::nullopt;
+        }
+        // The file system cannot refuse to replace on rename: claim the name first. A new hard
+        // link fails on an existing name; for a folder, an empty folder of our own is replaced.
+        if (isFolder ? mkdir(target.c_str(), 0700) != 0 : link(source.c_str(), target.c_str()) != 0) {
+            code = errno;
+            if (code == EEXIST) continue;
+            if (error) *error = errnoText(code);
+            return std::nullopt;
+        }
+        if (isFolder ? rename(source.c_str(), target.c_str()) != 0 : unlink(source.c_str()) != 0) {
+            code = errno;
+            if (isFolder) rmdir(target.c_str());
+            if (error) *error = errnoText(code);
+            return std::nullopt;
+        }
+        return target;
+    }
+    if (error) *error = "no free name";
+    return std::nullopt;
+}
+
+std::optional<std::string> writeFileContentsToFreshPath(const std::string& folder, const std::string& stem,
+                                                        const std::string& extension, const std::string& bytes,
+                                                        mode_t mode, std::string* error) {
+    std::string temporary;
+    if (!writeTemporaryBeside(folder + "/." + stem, bytes, mode, &temporary, error)) return std::nullopt;
+    auto placed = moveToFreshPath(temporary, folder, stem, extension, error);
+    if (!placed) unlink(temporary.c_str());
+    return placed;
+}
+
 bool writeFileContents(const std::string& path, const std::string& bytes, bool atomically,
                        mode_t mode, std::string* error, bool flushed) {
     auto fail = [&](int code) {
@@ -220,22 +296,8 @@ bool writeFileContents(const std::string& path, const std::string& bytes, bool a
         }
         return ok ? true : fail(code);
     }
-    std::string temporary = path + ".XXXXXX";
-    int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return fail(errno);
-    auto abandon = [&](int code) {
-        close(fd);
-        unlink(temporary.c_str());
-        return fail(code);
-    };
-    // mkostemp makes the file 0600; give it the mode a plain create would (umask applied).
-    if (fchmod(fd, mode & ~currentUmask()) != 0) return abandon(errno);
-    if (!writeAll(fd, bytes) || (flushed && fsync(fd) != 0)) return abandon(errno);
-    if (close(fd) != 0) {
-        int code = errno;
-        unlink(temporary.c_str());
-        return fail(code);
-    }
+    std::string temporary;
+    if (!writeTemporaryBeside(path, bytes, mode, &temporary, error, flushed)) return false;
     if (rename(temporary.c_str(), path.c_str()) != 0) {
         int code = errno;
         unlink(temporary.c_str());

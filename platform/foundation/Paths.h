@@ -37,3 +37,22 @@ std::optional<std::string> readFileContents(const std::string& path, std::string
 // entry can then be empty, but the write does not wait for the disk.
 bool writeFileContents(const std::string& path, const std::string& bytes, bool atomically,
                        mode_t mode = 0644, std::string* error = nullptr, bool flushed = true);
+
+// Writes the bytes into a new temporary file named after path (path + a random suffix), flushed
+// (unless flushed is false, as above) and closed; its name goes to temporary. False with the
+// reason in error.
+bool writeTemporaryBeside(const std::string& path, const std::string& bytes, mode_t mode, std::string* temporary,
+                          std::string* error = nullptr, bool flushed = true);
+
+// Moves a file or folder into folder as stem + extension, or stem-2 + extension, stem-3... the
+// first name that is free: an existing entry is never replaced, even by a writer racing this one.
+// The path it got, or nullopt with the reason in error (source is then left where it was).
+std::optional<std::string> moveToFreshPath(const std::string& source, const std::string& folder,
+                                           const std::string& stem, const std::string& extension,
+                                           std::string* error = nullptr);
+
+// Writes the bytes as a new file in folder (which must exist) under a fresh name as above,
+// atomically: readers never see part of it. The path written, or nullopt with the reason.
+std::optional<std::string> writeFileContentsToFreshPath(const std::string& folder, const std::string& stem,
+                                                        const std::string& extension, const std::string& bytes,
+                                                        mode_t mode = 0644, std::string* error = nullptr);

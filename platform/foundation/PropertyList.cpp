@@ -569,20 +569,8 @@ void appendEscaped(std::string& out, std::string_view text) {
 }
 
 void appendBase64(std::string& out, const std::vector<uint8_t>& bytes, const std::string& indent) {
-    static const char* kAlphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     constexpr size_t kLine = 68; // characters a line, as plist tools write them
-    std::string encoded;
-    encoded.reserve((bytes.size() + 2) / 3 * 4);
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        uint32_t v = uint32_t(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) v |= uint32_t(bytes[i + 1]) << 8;
-        if (i + 2 < bytes.size()) v |= bytes[i + 2];
-        encoded += kAlphabet[(v >> 18) & 63];
-        encoded += kAlphabet[(v >> 12) & 63];
-        encoded += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
-        encoded += i + 2 < bytes.size() ? kAlphabet[v & 63] : '=';
-    }
+    const std::string encoded = NSBase64Encode(bytes.data(), bytes.size());
     for (size_t i = 0; i < encoded.size(); i += kLine) {
         out += indent;
         out.append(encoded, i, kLine);

@@ -24,6 +24,9 @@ std::shared_ptr<UIColor> UIColor::blackColor() { return colorWithWhite_alpha(0, 
 std::shared_ptr<UIColor> UIColor::whiteColor() { return colorWithWhite_alpha(1, 1); }
 std::shared_ptr<UIColor> UIColor::grayColor() { return colorWithWhite_alpha(0.5, 1); }
 std::shared_ptr<UIColor> UIColor::lightGrayColor() { return colorWithWhite_alpha(2.0 / 3, 1); }
+std::shared_ptr<UIColor> UIColor::groupTableViewBackgroundColor() {
+    return colorWithRed_green_blue_alpha(0.94, 0.94, 0.96, 1);
+}
 std::shared_ptr<UIColor> UIColor::darkGrayColor() { return colorWithWhite_alpha(1.0 / 3, 1); }
 std::shared_ptr<UIColor> UIColor::redColor() { return colorWithRed_green_blue_alpha(1, 0, 0, 1); }
 std::shared_ptr<UIColor> UIColor::greenColor() { return colorWithRed_green_blue_alpha(0, 1, 0, 1); }

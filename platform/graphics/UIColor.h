@@ -22,6 +22,8 @@ public:
     static std::shared_ptr<UIColor> whiteColor();     // 1, 1, 1
     static std::shared_ptr<UIColor> grayColor();      // 0.5
     static std::shared_ptr<UIColor> lightGrayColor(); // 2/3
+    // The pale blue-grey behind grouped tables (0.94, 0.94, 0.96).
+    static std::shared_ptr<UIColor> groupTableViewBackgroundColor();
     static std::shared_ptr<UIColor> darkGrayColor();  // 1/3
     static std::shared_ptr<UIColor> redColor();       // 1, 0, 0
     static std::shared_ptr<UIColor> greenColor();     // 0, 1, 0

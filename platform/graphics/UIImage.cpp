@@ -1,5 +1,6 @@
 #include "platform/graphics/UIImage.h"
 
+#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/ProcessState.h"
@@ -22,10 +23,6 @@
 #include <map>
 #include <mutex>
 
-#ifndef PELLORA_DEFAULT_RESOURCES
-#define PELLORA_DEFAULT_RESOURCES "resources"
-#endif
-
 namespace fs = std::filesystem;
 
 #if defined(__SANITIZE_THREAD__)
@@ -38,7 +35,13 @@ namespace fs = std::filesystem;
 #ifdef PELLORA_THREAD_CHECKED
 // The image library registers its GDAL codec on first use; GDAL's registration takes its own two
 // mutexes in both orders on that one thread, which ThreadSanitizer reports as a lock cycle.
-extern "C" const char* __tsan_default_suppressions() { return "deadlock:libgdal.so\n"; }
+// Pango starts fontconfig on a thread of its own the first time text is laid out; fontconfig is
+// not instrumented, so its own locking is invisible and its caches look raced.
+extern "C" const char* __tsan_default_suppressions() {
+    return "deadlock:libgdal.so\n"
+           "called_from_lib:libfontconfig.so\n"
+           "race:libfontconfig.so\n";
+}
 #endif
 
 namespace {
@@ -344,7 +347,8 @@ std::mutex& namedMutex() {
     static std::mutex m;
     return m;
 }
-std::string& resourceRoot() {
+// The resources folder the cache was filled from: another folder starts an empty cache.
+std::string& cachedRoot() {
     static std::string root;
     return root;
 }
@@ -492,21 +496,6 @@ std::shared_ptr<UIImage> UIImageThumbnailWithContentsOfFile(const std::string& p
     return UIImage::imageWithCGImage(bitmapFromPixels(pixels));
 }
 
-void UIImageSetResourceRoot(const std::string& path) {
-    std::lock_guard<std::mutex> lock(namedMutex());
-    resourceRoot() = path;
-    namedCache().clear();
-}
-
-std::string UIImageGetResourceRoot() {
-    {
-        std::lock_guard<std::mutex> lock(namedMutex());
-        if (!resourceRoot().empty()) return resourceRoot();
-    }
-    if (const char* env = std::getenv("PELLORA_RESOURCES"); env && *env) return env;
-    return PELLORA_DEFAULT_RESOURCES;
-}
-
 std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
     const fs::path relative(name);
     const bool escapes = name.empty() || relative.is_absolute() ||
@@ -515,11 +504,15 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
         NSLog("UIImage imageNamed: refused name \"%s\"", name.c_str());
         return nullptr;
     }
+    const std::string root = NSBundle::mainBundle().resourcePath();
     {
         std::lock_guard<std::mutex> lock(namedMutex());
+        if (cachedRoot() != root) {
+            namedCache().clear();
+            cachedRoot() = root;
+        }
         if (auto it = namedCache().find(name); it != namedCache().end()) return it->second;
     }
-    const fs::path root = UIImageGetResourceRoot();
     // Candidates: with an extension as given; without one, .png then .jpg; the @2x file first
     // on a screen of scale 2.
     std::vector<std::string> candidates;
@@ -531,16 +524,16 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
         candidates.push_back(stem + e);
     }
     for (const std::string& candidate : candidates) {
-        const fs::path path = root / candidate;
+        const fs::path path = fs::path(root) / candidate;
         std::error_code ec;
         if (!fs::is_regular_file(path, ec)) continue;
         std::shared_ptr<UIImage> image = imageWithContentsOfFile(path.string());
         if (!image) return nullptr;
         std::lock_guard<std::mutex> lock(namedMutex());
-        namedCache()[name] = image;
+        if (cachedRoot() == root) namedCache()[name] = image;
         return image;
     }
-    NSLog("UIImage imageNamed: no picture \"%s\" in %s", name.c_str(), root.string().c_str());
+    NSLog("UIImage imageNamed: no picture \"%s\" in %s", name.c_str(), root.c_str());
     return nullptr;
 }
 

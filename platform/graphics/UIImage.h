@@ -76,11 +76,6 @@ constexpr uint64_t kUIImageDefaultMaximumPixelCount = 100'000'000;
 void UIImageSetMaximumPixelCount(uint64_t pixels);
 uint64_t UIImageMaximumPixelCount();
 
-// Where imageNamed looks: the folder set here, else $PELLORA_RESOURCES, else the project's
-// resources folder. Setting it empties the imageNamed cache. Empty string: back to the default.
-void UIImageSetResourceRoot(const std::string& path);
-std::string UIImageGetResourceRoot();
-
 // A small upright copy of a picture file, for lists of pictures: scaled down to fit a square of
 // maxPixelSide pixels (never enlarged), the EXIF orientation applied, scale 1. A JPEG is decoded
 // at reduced size in the codec itself: the strongest of 1/8, 1/4 and 1/2 that still gives

@@ -148,6 +148,7 @@ void ScriptRunner::addStandardSteps() {
             }
         });
     addStep("back", "back", 0, 0, [this](const ScriptStep&) { driver_.tapBackButton(); });
+    addStep("shake", "shake", 0, 0, [this](const ScriptStep&) { driver_.shake(); });
     addStep("alert", "alert INDEX|CAPTION", 1, 1, [this](const ScriptStep& s) {
         auto alert = driver_.topAlert();
         if (!alert) throw ScriptError("no alert is showing");

@@ -187,6 +187,13 @@ void UIDriver::accelerate(double x, double y, double z) {
     settle();
 }
 
+void UIDriver::shake() {
+    const struct {
+        double x, y, z;
+    } samples[] = {{0, 0, -1}, {1.2, 1.2, -0.2}, {0, 0, -1}, {0, 0, -1}};
+    for (const auto& s : samples) accelerate(s.x, s.y, s.z);
+}
+
 void UIDriver::advance(double seconds) {
     NSRunLoop& loop = NSRunLoop::mainRunLoop();
     if (loop.isManualClock()) {

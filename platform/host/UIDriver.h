@@ -61,6 +61,9 @@ public:
 
     // One accelerometer sample (in g) to the shared accelerometer's delegate.
     void accelerate(double x, double y, double z);
+    // One shake of the device: at rest, a jolt on two axes, then at rest for two samples, so a
+    // listener that waits for calm after a shake is ready for the next one.
+    void shake();
 
     // Time and work.
     void advance(double seconds);

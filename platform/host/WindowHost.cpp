@@ -256,6 +256,9 @@ void WindowHost::handle(const SDL_Event& event) {
                 // No back button on screen: Escape does nothing.
             }
             frameDue_ = true;
+        } else if (event.key.keysym.sym == SDLK_s && !event.key.repeat) {
+            driver().shake(); // the window has no motion sensor: S shakes the phone
+            frameDue_ = true;
         }
         break;
     default:

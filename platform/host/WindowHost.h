@@ -4,7 +4,8 @@
 // animations or spinners run), on the real clock.
 //
 // Input: the left mouse button pressed, moved and released is one touch (finger 0); Escape taps
-// the navigation bar's back button where one shows; the window's close button (or SIGINT/SIGTERM)
+// the navigation bar's back button where one shows; S shakes the phone (a jolt of the shared
+// accelerometer's samples); the window's close button (or SIGINT/SIGTERM)
 // ends the run. Worker threads never hold the window up: their hand-backs wake the event wait.
 //
 //   std::string why;

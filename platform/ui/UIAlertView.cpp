@@ -168,7 +168,10 @@ void UIAlertView::drawRect(CGRect) {
     if (!c) return;
     CGContextSetRGBFillColor(c, 0, 0, 0, 0.4);
     CGContextFillRect(c, bounds());
-    CGContextSetRGBFillColor(c, 0.97, 0.97, 0.97, 1);
+    if (boxColor_)
+        CGContextSetFillColorWithColor(c, boxColor_);
+    else
+        CGContextSetRGBFillColor(c, 0.97, 0.97, 0.97, 1);
     UIBezierPath::bezierPathWithRoundedRect_cornerRadius(box_, 7)->addToContext(c);
     CGContextFillPath(c);
     if (!title_.empty()) UITextDraw(c, title_, CGRectOffset(titleRect_, box_.origin.x, box_.origin.y), titleStyle());

@@ -11,6 +11,7 @@
 
 class UIAlertView;
 class UIButton;
+class UIColor;
 
 class UIAlertViewDelegate {
 public:
@@ -52,6 +53,11 @@ public:
     // The button controls, in index order, once the alert is shown.
     std::vector<std::shared_ptr<UIButton>> buttons() const;
 
+    // An alert's background colour is its box's: the view itself covers the whole window, which
+    // stays dimmed around the box. Nil gives the standard near-white box.
+    void setBackgroundColor(std::shared_ptr<UIColor> color) override { boxColor_ = std::move(color); }
+    const std::shared_ptr<UIColor>& boxColor() const { return boxColor_; }
+
     void layoutSubviews() override;
     void drawRect(CGRect rect) override;
     std::string description() const override;
@@ -71,4 +77,5 @@ private:
     CGRect box_{};
     CGRect titleRect_{}, messageRect_{};
     bool shown_ = false;
+    std::shared_ptr<UIColor> boxColor_;
 };

@@ -100,7 +100,7 @@ void UIButton::layoutSubviews() {
     auto image = currentImage();
     imageView_->setImage(image);
 
-    CGRect b = bounds();
+    CGRect b = contentRect();
     CGSize imageSize = image ? image->size() : CGSizeZero;
     CGSize titleSize = titleLabel_->text().empty() ? CGSizeZero : titleLabel_->sizeThatFits(b.size);
     titleSize.width = std::min(titleSize.width, std::max<CGFloat>(0, b.size.width - imageSize.width));
@@ -128,10 +128,10 @@ CGSize UIButton::sizeThatFits(CGSize size) const {
 }
 
 void UIButton::drawRect(CGRect) {
-    if (auto background = currentBackgroundImage()) background->drawInRect(bounds());
+    if (auto background = currentBackgroundImage()) background->drawInRect(contentRect());
     if (showsTouchWhenHighlighted_ && isHighlighted()) {
         CGContextRef c = UIGraphicsGetCurrentContext();
-        CGRect b = bounds();
+        CGRect b = contentRect();
         CGPoint mid{CGRectGetMidX(b), CGRectGetMidY(b)};
         // A soft spot: stacked discs of faint white, densest at the centre.
         for (CGFloat r = 20; r > 2; r -= 3) {

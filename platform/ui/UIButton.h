@@ -51,6 +51,11 @@ public:
     void drawRect(CGRect rect) override;
     std::string description() const override;
 
+protected:
+    // Where the background picture, title and picture are laid: the bounds, unless a kind of
+    // button draws something of its own around them.
+    virtual CGRect contentRect() const { return bounds(); }
+
 private:
     template <class V>
     static V lookup(const std::map<UIControlState, V>& table, UIControlState state);

@@ -1,6 +1,7 @@
 #pragma once
 // Everything of the user-interface layer in one include.
 #include "platform/ui/CALayer.h"
+#include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIActivityIndicatorView.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UISegmentedControl.h"
+#include "platform/ui/UISlider.h"
 #include "platform/ui/UIStoryboard.h"
 #include "platform/ui/UITableView.h"
 #include "platform/ui/UIToolbar.h"

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NSException.h"
 #include "platform/foundation/NSLog.h"
+#include "platform/foundation/ProcessState.h"
 #include "platform/foundation/RunLoop.h"
 
 std::shared_ptr<UIScreen> UIScreen::mainScreen() {
@@ -28,8 +29,10 @@ std::string UIAcceleration::description() const {
 }
 
 std::shared_ptr<UIAccelerometer> UIAccelerometer::sharedAccelerometer() {
-    static const std::shared_ptr<UIAccelerometer> accelerometer = std::make_shared<UIAccelerometer>();
-    return accelerometer;
+    // Forgotten with the rest of the process state, so no listener outlives its run or test.
+    static auto* accelerometer =
+        new SharedInstance<UIAccelerometer>([] { return std::make_shared<UIAccelerometer>(); });
+    return accelerometer->get();
 }
 
 void UIAccelerometer::deliverAcceleration(double x, double y, double z) {

@@ -1,6 +1,9 @@
 // The scene catalogue on its own: four grids of thumbnails, switched by the segmented control,
 // each tap reported once and the screen popped.
 #include "app/ImageListViewController.h"
+#include "app/ImagePickerViewController.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/CALayer.h"
@@ -13,6 +16,9 @@
 #include "tests/platform/foundation/FoundationTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
 
 namespace {
 
@@ -126,6 +132,34 @@ INSTANTIATE_TEST_SUITE_P(Categories, CatalogueGrid,
                          ::testing::Values(GridCase{0, 38, 832, 2, false, true}, GridCase{1, 26, 601, 2, true, false},
                                            GridCase{2, 15, 370, 3, true, true}, GridCase{3, 39, 832, 3, true, true}),
                          [](const auto& info) { return "Category" + std::to_string(info.param.category); });
+
+// The scene pictures as shipped: each scene and its thumbnail decode at the catalogue's sizes, each
+// is credited in LICENSES.md, no two scenes are the same file, and the whole folder stays small.
+TEST(ShippedScenes, AreSizedCreditedDistinctAndSmall) {
+    const std::string resources = NSBundle::mainBundle().resourcePath();
+    const auto licences = readFileContents(resources + "/LICENSES.md");
+    ASSERT_TRUE(licences);
+    std::set<std::string> contents;
+    int32_t scenes = 0;
+    for (int32_t category = 0; category < ImageListViewController::kCategoryCount; ++category) {
+        for (int32_t i = 0; i < ImageListViewController::thumbnailCount(category); ++i, ++scenes) {
+            const std::string name = ImagePickerViewController::sceneImageName(i, category);
+            const std::string thumbnailName = ImageListViewController::thumbnailName(category, i);
+            auto scene = UIImage::imageWithContentsOfFile(resources + "/" + name);
+            auto thumbnail = UIImage::imageWithContentsOfFile(resources + "/" + thumbnailName);
+            ASSERT_TRUE(scene && thumbnail) << name << " " << thumbnailName;
+            EXPECT_LE(std::max(scene->size().width, scene->size().height), 1600) << name;
+            EXPECT_EQ(thumbnail->size(), CGSizeMake(130, 130)) << thumbnailName;
+            EXPECT_NE(licences->find("| " + name + " |"), std::string::npos) << name << " is not credited";
+            EXPECT_TRUE(contents.insert(*readFileContents(resources + "/" + name)).second) << name << " repeats a scene";
+        }
+    }
+    EXPECT_EQ(scenes, 118);
+    uintmax_t bytes = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(resources))
+        if (entry.is_regular_file()) bytes += entry.file_size();
+    EXPECT_LT(bytes, 40u * 1000 * 1000) << "the resources folder must stay under 40 MB";
+}
 
 TEST_F(CatalogueTest, FirstLandmarkRightAwayReportsAndPops) {
     LogCapture log;

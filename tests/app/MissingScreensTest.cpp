@@ -1,6 +1,6 @@
-// The editor's Help and Share lead to the tutorial and the share screen, which the main
-// storyboard does not have yet: a tap only says so on the log, and the program goes on. With a
-// storyboard that has the screen, the same tap performs the segue.
+// The editor's Help and Share lead to the tutorial and the share screen. Where the storyboard
+// lacks the screen (the tutorial, in this build) a tap only says so on the log, and the program
+// goes on. With a storyboard that has the screen, the same tap performs the segue.
 #include "app/EditorScene.h"
 #include "app/ViewController.h"
 #include "platform/ui/UIBarButtonItem.h"
@@ -77,7 +77,6 @@ constexpr const char* kShareLine = "Share: the share screen is not available in 
 INSTANTIATE_TEST_SUITE_P(
     TopBar, MissingScreens,
     ::testing::Values(MissingScreenCase{"HelpWithoutTheTutorial", "helpButton", kEditorHelpSegue, false, kHelpLine},
-                      MissingScreenCase{"ShareWithoutTheShareScreen", "shareButton", kEditorShareSegue, false, kShareLine},
                       MissingScreenCase{"HelpWithATutorial", "helpButton", kEditorHelpSegue, true, kHelpLine},
                       MissingScreenCase{"ShareWithAShareScreen", "shareButton", kEditorShareSegue, true, kShareLine}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -297,7 +297,7 @@ TEST_P(ScenePick, LoadsTheRightPictureAtItsStoredSize) {
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, ScenePick,
                          ::testing::Values(SceneCase{0, 0, "logo1.jpg"}, SceneCase{0, 37, "logo38.jpg"},
-                                           SceneCase{0, 20, "logo21.jpg"},  // 800 x 800: larger than the cap
+                                           SceneCase{0, 20, "logo21.jpg"},  // 880 x 880: larger than the cap
                                            SceneCase{1, 0, "aniamal0.jpg"}, SceneCase{3, 5, "occaion5.jpg"},
                                            SceneCase{2, 14, "humor14.jpg"}),
                          [](const auto& info) {

@@ -68,7 +68,7 @@ protected:
 };
 
 TEST_F(StartupRoad, ForegroundCutDoneBackgroundBlendWithScenes) {
-    // The coffee cup on its saucer as the object, the launch pad as the background.
+    // The coffee cup on its saucer as the object, a misty lake at dusk as the background.
     auto foreground = chooseScene("imageOneButton", 3, 0);
     ASSERT_EQ(foreground, UIImage::imageNamed("occaion0.jpg"));
     EXPECT_EQ(editor()->OperateState, OperateForeground);

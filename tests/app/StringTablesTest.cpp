@@ -12,7 +12,9 @@ const char* const kEditorKeys[] = {
     "Title",      "buttonTitle",       "messageROI",   "messageCut",  "messagedone",    "choicebackground",
     "setting",    "choicefrontground", "noface",       "rechoice",    "backface",       "frontface",
     "ProcessSymbol", "titlerestore",   "restorecontent", "notsave",   "save",           "functionset",
-    "setGCBGD",   "setCGFGD",          "messagePlace"};
+    "setGCBGD",   "setCGFGD",          "messagePlace",
+    // picture source ("Refresh" may read the same as its key in English)
+    "facenumber", "iShavepicture"};
 
 class StringTables : public ::testing::TestWithParam<const char*> {
 protected:

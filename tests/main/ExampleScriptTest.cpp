@@ -1,6 +1,6 @@
 // The example script on a fresh home, through the application's own screens: every step can be
-// done, every picture it names is written, and the blended result differs from the background
-// only where the piece was placed.
+// done, every picture it names is written, the blended result differs from the background only
+// where the piece was placed, and the share screen saves it to the album.
 #include "app/AppDelegate.h"
 #include "app/ViewController.h"
 #include "main/MainStoryboard.h"
@@ -94,6 +94,15 @@ TEST(ExampleScript, CutsTheRocketAndBlendsItBesideTheHorse) {
     const cv::Rect middle(target.x + target.width / 3, target.y + target.height / 4, target.width / 3, target.height / 2);
     const auto brightness = [&](const cv::Mat& m) { return cv::sum(cv::mean(m(middle)))[0] / 3; };
     EXPECT_GT(brightness(result), brightness(background) + 25);
+
+    // The script goes on through Share and saves the blended picture to the album.
+    EXPECT_EQ(host.driver().topViewController()->storyboardIdentifier(), "share");
+    std::vector<fs::path> album;
+    for (const auto& entry : fs::directory_iterator(folder / "data/album")) album.push_back(entry.path());
+    ASSERT_EQ(album.size(), 1u);
+    const cv::Mat saved = readPicture(album[0].string());
+    ASSERT_EQ(saved.size(), result.size());
+    EXPECT_EQ(cv::norm(saved, result, cv::NORM_INF), 0) << "the album holds the blended picture";
 }
 
 } // namespace

@@ -239,6 +239,23 @@ TEST_F(ScriptRunnerTest, AnswersAlertsByIndexAndByCaption) {
     EXPECT_EQ(panel->okTaps, 1);
 }
 
+TEST_F(ScriptRunnerTest, ShakeJoltsTheAccelerometerAndSettlesBackToRest) {
+    struct Samples : UIAccelerometerDelegate {
+        std::vector<double> x;
+        void accelerometer_didAccelerate(const std::shared_ptr<UIAccelerometer>&,
+                                         const std::shared_ptr<UIAcceleration>& a) override {
+            x.push_back(a->x());
+        }
+    };
+    auto samples = std::make_shared<Samples>();
+    UIAccelerometer::sharedAccelerometer()->setDelegate(samples);
+    ASSERT_EQ(run("shake\n"), "");
+    UIAccelerometer::sharedAccelerometer()->setDelegate(nullptr);
+    ASSERT_EQ(samples->x.size(), 4u);
+    EXPECT_GT(samples->x[1] - samples->x[0], 0.7);
+    EXPECT_EQ(samples->x[2], samples->x[3]); // a calm pair ends it
+}
+
 TEST_F(ScriptRunnerTest, WaitLetsWorkersFinishAndHandBack) {
     ASSERT_EQ(run("tap Work\nwait\n"), "");
     EXPECT_TRUE(panel->workDone);

@@ -103,7 +103,8 @@ example="$source_dir/examples/cut-and-blend.script"
 headless "$example" "$work/headless-home"
 start_window "$example" "$work/window-home" "$work/window.log"
 wait_for_script "$work/window.log"
-final="$work/headless-home/13-blended.png"
+# The script's last screenshot: nothing it does after that changes the screen.
+final="$work/headless-home/$(awk '$1 == "screenshot" { shot = $2 } END { print shot }' "$example")"
 wait_for 20 shows "$final" || fail "the window's frame differs from the headless screenshot ($(compare -metric AE "$work/frame.png" "$final" null: 2>&1) pixels)"
 cmp -s "$work/headless-home/result.png" "$work/window-home/result.png" || fail "the blended pictures differ"
 stop_window

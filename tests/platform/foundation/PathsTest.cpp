@@ -100,3 +100,38 @@ TEST(Paths, CreateDirectoryMakesParentsAndRefusesFiles) {
 }
 
 } // namespace
+
+TEST(Paths, FreshPathsNeverReplaceWhatIsThere) {
+    ScratchFolder folder;
+    ASSERT_TRUE(writeFileContents(folder / "shot.png", "old", true));
+    ASSERT_TRUE(createDirectoryAtPath(folder / "shot-2.png"));
+
+    // A file: the first free name after the taken ones; the old file keeps its bytes.
+    auto first = writeFileContentsToFreshPath(folder.path(), "shot", ".png", "new");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first, folder / "shot-3.png");
+    EXPECT_EQ(readFileContents(folder / "shot.png"), "old");
+    EXPECT_EQ(readFileContents(*first), "new");
+
+    // A folder moves the same way, contents and all.
+    ASSERT_TRUE(createDirectoryAtPath(folder / ".scratch"));
+    ASSERT_TRUE(writeFileContents(folder / ".scratch/inside", "x", true));
+    auto moved = moveToFreshPath(folder / ".scratch", folder.path(), "shot", ".png");
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(*moved, folder / "shot-4.png");
+    EXPECT_EQ(readFileContents(*moved + "/inside"), "x");
+
+    // Nothing to move, or nowhere to put it: no path, and the reason.
+    std::string why;
+    EXPECT_FALSE(moveToFreshPath(folder / "missing", folder.path(), "shot", ".png", &why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_FALSE(writeFileContentsToFreshPath(folder / "no-such-folder", "shot", ".png", "bytes", 0644, &why));
+
+    // No temporary file is left behind by any of it.
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 4u);
+}

@@ -161,4 +161,48 @@ TEST_F(LocalizedStringTest, BrokenTableGivesKeysAndOneLogLine) {
               "x");
 }
 
+// Where the resources folder is found from the program's own path: installed as PREFIX/bin and
+// PREFIX/share, or deeper in a build tree whose top holds share/pellora/resources.
+TEST(ResourceFolder, IsFoundBesideTheProgram) {
+    ScratchFolder tree;
+    for (const char* folder : {"usr/bin", "usr/share/pellora/resources", "build/share/pellora/resources",
+                               "build/main", "build/tests/app", "lonely/bin"})
+        ASSERT_TRUE(createDirectoryAtPath(tree / folder));
+    struct Case {
+        const char* program;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"usr/bin/pellora", "usr/share/pellora/resources"},
+        {"build/main/pellora", "build/share/pellora/resources"},
+        {"build/tests/app/app_tests", "build/share/pellora/resources"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NSBundle::resourcePathBesideProgram(tree / c.program), tree / c.expected) << c.program;
+
+    // With no folder anywhere above, the installed place is named, and the log says to set the variable.
+    LogCapture log;
+    const std::string lonely = NSBundle::resourcePathBesideProgram(tree / "lonely/bin/pellora");
+    EXPECT_EQ(lonely, tree / "lonely/share/pellora/resources");
+    EXPECT_TRUE(log.contains("PELLORA_RESOURCES"));
+}
+
+TEST(ResourceFolder, VariableOverridesAndTheBuildTreeLeadsToTheSourceTree) {
+    const char* source = std::getenv("PELLORA_SOURCE_DIR");
+    ASSERT_TRUE(source);
+    auto& bundle = NSBundle::mainBundle();
+    {
+        ScopedEnv unset("PELLORA_RESOURCES", std::nullopt);
+        // This test program runs from the build tree: its resources are the source tree's.
+        EXPECT_TRUE(std::filesystem::equivalent(bundle.resourcePath(), std::string(source) + "/resources"))
+            << bundle.resourcePath();
+    }
+    ScratchFolder other;
+    ScopedEnv set("PELLORA_RESOURCES", other.path());
+    EXPECT_EQ(bundle.resourcePath(), other.path());
+    bundle.setResourcePath("/somewhere/else");
+    EXPECT_EQ(bundle.resourcePath(), "/somewhere/else") << "what the host sets wins";
+    bundle.setResourcePath("");
+}
+
 } // namespace

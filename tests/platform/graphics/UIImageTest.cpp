@@ -1,5 +1,6 @@
 // Pictures: decoding files as stored with their EXIF orientation, refusing broken input,
 // encoding what a person sees, and resource lookup.
+#include "platform/foundation/NSBundle.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
 #include "tests/platform/graphics/GraphicsTestSupport.h"
@@ -299,10 +300,10 @@ protected:
         write("icon@2x.png", cv::Mat(10, 10, CV_8UC3, cv::Scalar(0, 255, 0)));
         write("sub/inner.png", cv::Mat(1, 1, CV_8UC3));
         std::ofstream(root_ / "broken.png") << "not a picture";
-        UIImageSetResourceRoot(root_.string());
+        NSBundle::mainBundle().setResourcePath(root_.string());
     }
     void TearDown() override {
-        UIImageSetResourceRoot("");
+        NSBundle::mainBundle().setResourcePath("");
         fs::remove_all(root_);
     }
     void write(const std::string& name, const cv::Mat& m) { cv::imwrite((root_ / name).string(), m); }

@@ -1,0 +1,45 @@
+#pragma once
+// The common look of the local compose sheet, mail composer and store sheet: a screen presented
+// modally, with a header bar (a heading between the sheet's buttons) and a white page below it
+// on which each sheet lays out what it shows. The buttons are registered as outlets by name, so
+// drivers and scripts can find them.
+#include "platform/ui/UIViewController.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class UIButton;
+class UILabel;
+
+class ComponentSheetViewController : public UIViewController {
+public:
+    void viewDidLoad() override;
+
+    // The page under the header, in the root view's coordinates of a 320-point screen.
+    const std::shared_ptr<UIView>& pageView() const { return page_; }
+    const std::shared_ptr<UILabel>& headingLabel() const { return heading_; }
+    std::shared_ptr<UIButton> sheetButton(const std::string& outletName) const;
+
+protected:
+    struct SheetButton {
+        std::string caption;
+        std::string outletName;
+        bool leading; // left of the heading (else right, in order)
+        std::function<void()> action;
+    };
+    virtual std::string sheetHeading() const = 0;
+    virtual std::vector<SheetButton> sheetButtons() = 0;
+    // Lays out the sheet's own content on the page (width 320).
+    virtual void buildPage(UIView& page) = 0;
+
+    // A wrapped text on the page at y, as wide as the page less margins; returns its bottom.
+    CGFloat addText(UIView& page, const std::string& text, CGFloat y, CGFloat fontSize, bool bold = false,
+                    const std::string& outletName = "");
+
+private:
+    std::shared_ptr<UIView> page_;
+    std::shared_ptr<UILabel> heading_;
+    std::vector<std::pair<std::string, std::shared_ptr<UIButton>>> buttons_;
+};

@@ -1,0 +1,108 @@
+#pragma once
+// The mail composer: a screen, presented modally, showing a message's recipients, subject and
+// body, with Send, Save and Cancel. The choice goes to the delegate with its result; the
+// presenting screen takes the composer down.
+//
+// On this machine a sent message is written as one standard RFC 5322 file (MIME, UTF-8) into the
+// outbox's mail folder, and a saved one into the drafts folder (Outbox.h). The device can send
+// mail when the user's settings give a sender address ("MailComposer.SenderAddress", see
+// ComponentSettings.h; empty by default).
+//
+//   if (!MFMailComposeViewController::canSendMail()) return;
+//   auto composer = std::make_shared<MFMailComposeViewController>();
+//   composer->setMailComposeDelegate(self);
+//   composer->setSubject("Hello");
+//   composer->setToRecipients({"someone@example.org"});
+//   composer->setMessageBody_isHTML("<p>Hi</p>", true);
+//   presentViewController_animated_completion(composer, true, nullptr);
+//
+// Main thread; the delegate hears the result on the main thread.
+#include "platform/components/ComponentSheet.h"
+#include "platform/foundation/NSTypes.h"
+
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class MFMailComposeViewController;
+
+using MFMailComposeResult = int32_t;
+inline constexpr MFMailComposeResult MFMailComposeResultCancelled = 0;
+inline constexpr MFMailComposeResult MFMailComposeResultSaved = 1;
+inline constexpr MFMailComposeResult MFMailComposeResultSent = 2;
+inline constexpr MFMailComposeResult MFMailComposeResultFailed = 3;
+
+class MFMailComposeViewControllerDelegate {
+public:
+    virtual ~MFMailComposeViewControllerDelegate() = default;
+    // error: nullptr, or an NSString saying why the message failed.
+    virtual void mailComposeController_didFinishWithResult_error(const std::shared_ptr<MFMailComposeViewController>& controller,
+                                                                 MFMailComposeResult result, const NSObjectPtr& error) = 0;
+};
+
+// The parts of one message.
+struct MailMessage {
+    std::string from;
+    std::vector<std::string> to;
+    std::string subject;
+    std::string body;
+    bool bodyIsHTML = false;
+    std::time_t date = 0;
+    std::string messageId; // without the angle brackets
+};
+
+// The message as RFC 5322 text with MIME (CRLF line ends, UTF-8 body in base64, a non-ASCII subject
+// as RFC 2047 encoded words). Nullopt, with the reason, when an address is not a plain
+// local@domain address or a field holds a line break (it could forge headers).
+std::optional<std::string> MailMessageText(const MailMessage& message, std::string* error = nullptr);
+
+class MFMailComposeViewController : public ComponentSheetViewController {
+public:
+    // Whether the user's settings give a sender address.
+    static bool canSendMail();
+
+    MFMailComposeViewController();
+
+    std::shared_ptr<MFMailComposeViewControllerDelegate> mailComposeDelegate() const { return delegate_.lock(); }
+    void setMailComposeDelegate(const std::shared_ptr<MFMailComposeViewControllerDelegate>& delegate) {
+        delegate_ = delegate;
+    }
+    void setSubject(const std::string& subject) { subject_ = subject; }
+    void setToRecipients(const std::vector<std::string>& recipients) { to_ = recipients; }
+    void setMessageBody_isHTML(const std::string& body, bool isHTML) {
+        body_ = body;
+        isHTML_ = isHTML;
+    }
+    const std::string& subject() const { return subject_; }
+    const std::vector<std::string>& toRecipients() const { return to_; }
+    const std::string& messageBody() const { return body_; }
+    bool isHTML() const { return isHTML_; }
+
+    // The person's three choices (the Send, Save and Cancel buttons). Each reports once.
+    void send();
+    void save();
+    void cancel();
+    // The file the last Send or Save wrote ("" when none).
+    const std::string& writtenPath() const { return writtenPath_; }
+
+    std::string description() const override { return "<MFMailComposeViewController>"; }
+
+protected:
+    std::string sheetHeading() const override;
+    std::vector<SheetButton> sheetButtons() override;
+    void buildPage(UIView& page) override;
+
+private:
+    void write(const std::string& folder, MFMailComposeResult success);
+    void finish(MFMailComposeResult result, NSObjectPtr error);
+
+    std::weak_ptr<MFMailComposeViewControllerDelegate> delegate_;
+    std::string subject_, body_;
+    std::vector<std::string> to_;
+    bool isHTML_ = false;
+    std::string writtenPath_;
+    bool finished_ = false;
+};

@@ -1,0 +1,138 @@
+#include "platform/components/SLComposeViewController.h"
+
+#include "platform/components/Outbox.h"
+#include "platform/foundation/NSLog.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/ui/UIImageView.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+struct Service {
+    const char* type;
+    const char* name;
+};
+constexpr std::array<Service, 4> kServices{{{SLServiceTypeTwitter, "Twitter"},
+                                            {SLServiceTypeFacebook, "Facebook"},
+                                            {SLServiceTypeSinaWeibo, "Sina Weibo"},
+                                            {SLServiceTypeTencentWeibo, "Tencent Weibo"}}};
+
+const Service* findService(const std::string& type) {
+    for (const auto& service : kServices)
+        if (type == service.type) return &service;
+    return nullptr;
+}
+
+constexpr CGFloat kThumbnailSide = 72;
+
+} // namespace
+
+bool SLComposeViewController::isAvailableForServiceType(const std::string& serviceType) {
+    return findService(serviceType) != nullptr;
+}
+
+std::shared_ptr<SLComposeViewController> SLComposeViewController::composeViewControllerForServiceType(
+    const std::string& serviceType) {
+    if (!isAvailableForServiceType(serviceType)) return nullptr;
+    return std::make_shared<SLComposeViewController>(serviceType);
+}
+
+std::string SLComposeViewController::serviceDisplayName(const std::string& serviceType) {
+    const Service* service = findService(serviceType);
+    return service ? service->name : serviceType;
+}
+
+SLComposeViewController::SLComposeViewController(std::string serviceType) : serviceType_(std::move(serviceType)) {}
+
+bool SLComposeViewController::setInitialText(const std::string& text) {
+    if (isViewLoaded()) return false;
+    text_ = text;
+    return true;
+}
+
+bool SLComposeViewController::addImage(const std::shared_ptr<UIImage>& image) {
+    if (isViewLoaded() || !image) return false;
+    images_.push_back(image);
+    return true;
+}
+
+bool SLComposeViewController::addURL(const std::shared_ptr<NSURL>& url) {
+    if (isViewLoaded() || !url) return false;
+    urls_.push_back(url);
+    return true;
+}
+
+std::string SLComposeViewController::sheetHeading() const { return serviceDisplayName(serviceType_); }
+
+std::vector<ComponentSheetViewController::SheetButton> SLComposeViewController::sheetButtons() {
+    std::weak_ptr<SLComposeViewController> weak = std::static_pointer_cast<SLComposeViewController>(shared_from_this());
+    return {{"Cancel", "cancelButton", true, [weak] { if (auto self = weak.lock()) self->cancel(); }},
+            {"Post", "postButton", false, [weak] { if (auto self = weak.lock()) self->post(); }}};
+}
+
+void SLComposeViewController::buildPage(UIView& page) {
+    CGFloat y = 10;
+    if (!title().empty()) y = addText(page, title(), y, 15, true, "titleLabel") + 6;
+    // The text on the left, the picture beside it on the right, the links under both.
+    const CGFloat textBottom = addText(page, text_, y, 16, false, "textLabel");
+    if (auto textLabel = std::dynamic_pointer_cast<UIView>(outlet("textLabel"))) {
+        CGRect frame = textLabel->frame();
+        frame.size.width -= images_.empty() ? 0 : kThumbnailSide + 10;
+        textLabel->setFrame(frame);
+    }
+    CGFloat bottom = textBottom;
+    if (!images_.empty()) {
+        auto thumbnail = std::make_shared<UIImageView>(
+            CGRectMake(page.bounds().size.width - 10 - kThumbnailSide, y, kThumbnailSide, kThumbnailSide));
+        thumbnail->setImage(images_.front());
+        thumbnail->setContentMode(UIViewContentModeScaleAspectFit);
+        page.addSubview(thumbnail);
+        registerOutlet("pictureView", thumbnail);
+        bottom = std::max(bottom, y + kThumbnailSide);
+    }
+    y = bottom + 12;
+    for (const auto& url : urls_) y = addText(page, url->absoluteString(), y, 13) + 4;
+}
+
+void SLComposeViewController::post() {
+    if (finished_) return;
+    auto record = std::make_shared<NSDictionary>();
+    record->setObject_forKey(NSString::stringWithString(serviceType_), kComposePostServiceKey);
+    record->setObject_forKey(NSString::stringWithString(text_), kComposePostTextKey);
+    if (!title().empty()) record->setObject_forKey(NSString::stringWithString(title()), kComposePostTitleKey);
+    std::vector<NSObjectPtr> links;
+    for (const auto& url : urls_) links.push_back(NSString::stringWithString(url->absoluteString()));
+    record->setObject_forKey(std::make_shared<NSArray>(std::move(links)), kComposePostLinksKey);
+
+    std::optional<OutboxPicture> picture;
+    if (!images_.empty()) picture = OutboxPicture{"png", UIImagePNGRepresentation(images_.front())};
+    if (picture && picture->bytes.empty()) {
+        NSLog("%s: the picture could not be encoded; nothing was posted", sheetHeading().c_str());
+        finish(SLComposeViewControllerResultCancelled);
+        return;
+    }
+    auto entry = OutboxWritePost(serviceType_, *record, picture);
+    if (!entry) {
+        finish(SLComposeViewControllerResultCancelled);
+        return;
+    }
+    outboxEntry_ = *entry;
+    finish(SLComposeViewControllerResultDone);
+}
+
+void SLComposeViewController::cancel() {
+    if (finished_) return;
+    finish(SLComposeViewControllerResultCancelled);
+}
+
+void SLComposeViewController::finish(SLComposeViewControllerResult result) {
+    finished_ = true;
+    if (presentingViewController()) dismissViewControllerAnimated_completion(true, nullptr);
+    // The handler is the caller's; it is called on the main thread whatever thread this runs on.
+    auto handler = completion_;
+    if (!handler) return;
+    performOnMainThread([handler, result] { handler(result); }, true);
+}

@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Pellora as a user gets it, installed or packaged, started from an unrelated working folder
+# with no PELLORA_RESOURCES: it must find its own resources.
+#   install: cmake --install into a scratch prefix; the desktop entry validates, the icons are
+#            at their sizes, and the installed program draws the intro, the editor and the scene
+#            catalogue exactly as the build tree's program does, with no picture missing.
+#   package: cpack -G DEB; the control fields name the libraries it links and the font, the
+#            file list holds the program, resources, desktop entry and icons under /usr only, and
+#            the program unpacked from it draws the same screens.
+# Exit 77 (skipped) when a tool is missing.
+#
+# usage: install_test.sh install|package BUILD_DIR BUILD_TREE_PELLORA
+set -uo pipefail
+
+mode=$1
+build=$(cd "$2" && pwd)
+reference_program=$(realpath "$3")
+
+tools=(cmp)
+[ "$mode" = install ] && tools+=(desktop-file-validate)
+[ "$mode" = package ] && tools+=(cpack dpkg-deb dpkg-shlibdeps)
+for tool in "${tools[@]}"; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "$mode test skipped: $tool is not installed (scripts/install-deps.sh installs it)"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "$mode test FAILED: $*"
+  exit 1
+}
+
+sizes=(16 24 32 48 64 128 256 512)
+cat >"$work/screens.script" <<'SCRIPT'
+advance 0.5
+screenshot intro.png
+tap Skip
+advance 0.5
+screenshot editor.png
+tap imageOneButton
+advance 0.5
+tap sceneButton
+advance 0.5
+screenshot catalogue.png
+SCRIPT
+
+# Runs a program on the script from a folder of its own, on a fresh home, in English.
+# run_screens NAME PROGRAM [VAR=VALUE...]
+run_screens() {
+  local name=$1 program=$2
+  shift 2
+  mkdir -p "$work/$name/cwd" "$work/$name/home"
+  (cd "$work/$name/cwd" &&
+    env -u PELLORA_RESOURCES -u PELLORA_HOME PELLORA_LANG=en "$@" \
+      "$program" --headless --script "$work/screens.script" --home "$work/$name/home") \
+    >"$work/$name/log" 2>&1
+}
+
+# The program draws every screen of the script as the build tree's does, and misses no picture.
+check_program() {
+  local program=$1
+  [ -x "$program" ] || fail "no program at $program"
+  run_screens reference "$reference_program" || fail "the build tree's program failed: $(tail -n 5 "$work/reference/log")"
+  run_screens checked "$program" || fail "the program failed: $(tail -n 5 "$work/checked/log")"
+  if grep -E "no picture|No resources folder|Cannot read the string table" "$work/checked/log"; then
+    fail "resources missing"
+  fi
+  for shot in intro editor catalogue; do
+    cmp -s "$work/reference/home/$shot.png" "$work/checked/home/$shot.png" ||
+      fail "$shot.png differs from the build tree's"
+  done
+  # Without its resources the same program draws something else (so the comparison above sees them).
+  mkdir -p "$work/empty"
+  run_screens bare "$program" PELLORA_RESOURCES="$work/empty"
+  ! cmp -s "$work/reference/home/editor.png" "$work/bare/home/editor.png" ||
+    fail "the editor looks the same without resources: the comparison shows nothing"
+}
+
+png_size() { # width x height from the PNG header
+  local bytes
+  read -r -a bytes < <(od -An -tu1 -j16 -N8 "$1")
+  echo "$(((bytes[2] << 8) | bytes[3]))x$(((bytes[6] << 8) | bytes[7]))"
+}
+
+case $mode in
+install)
+  prefix="$work/prefix"
+  cmake --install "$build" --prefix "$prefix" >"$work/install.log" || fail "cmake --install: $(cat "$work/install.log")"
+  [ -f "$prefix/share/pellora/resources/Info.plist" ] || fail "resources not installed"
+  desktop-file-validate "$prefix/share/applications/pellora.desktop" || fail "the desktop entry does not validate"
+  for key in Name Comment Exec Icon; do
+    grep -q "^$key=." "$prefix/share/applications/pellora.desktop" || fail "the desktop entry has no $key"
+  done
+  grep -qx "Categories=Graphics;Photography;" "$prefix/share/applications/pellora.desktop" || fail "categories"
+  for size in "${sizes[@]}"; do
+    icon="$prefix/share/icons/hicolor/${size}x${size}/apps/pellora.png"
+    [ -f "$icon" ] || fail "no icon $icon"
+    [ "$(png_size "$icon")" = "${size}x${size}" ] || fail "$icon is $(png_size "$icon")"
+  done
+  check_program "$prefix/bin/pellora"
+  ;;
+package)
+  cpack -G DEB -B "$work/package" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||
+    fail "cpack: $(tail -n 20 "$work/cpack.log")"
+  debs=("$work"/package/pellora_*.deb)
+  [ -f "${debs[0]}" ] || fail "no pellora_*.deb: $(ls "$work/package")"
+  deb=${debs[0]}
+  field() { dpkg-deb -f "$deb" "$1"; }
+  [ "$(field Package)" = pellora ] || fail "Package: $(field Package)"
+  [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture)"
+  [ "$(field Section)" = graphics ] || fail "Section: $(field Section)"
+  [ -n "$(field Version)" ] && [ -n "$(field Maintainer)" ] && [ -n "$(field Description)" ] ||
+    fail "Version, Maintainer and Description must be set"
+  depends=$(field Depends)
+  for needed in libc6 libopencv-core libopencv-imgproc libcairo2 libpango-1.0-0 libsdl2 libexif12 fonts-wqy-microhei; do
+    grep -q "\b$needed" <<<"$depends" || fail "Depends lacks $needed: $depends"
+  done
+  dpkg-deb -c "$deb" | awk '{print $6}' >"$work/files"
+  for path in ./usr/bin/pellora ./usr/share/pellora/resources/Info.plist \
+    ./usr/share/pellora/resources/en.lproj/Localizable.strings ./usr/share/pellora/resources/logo1.jpg \
+    ./usr/share/applications/pellora.desktop ./usr/share/icons/hicolor/48x48/apps/pellora.png; do
+    grep -qx "$path" "$work/files" || fail "the package lacks $path"
+  done
+  outside=$(grep -v -e '^\./usr/' -e '^\./$' "$work/files")
+  [ -z "$outside" ] || fail "files outside /usr: $outside"
+  dpkg-deb -x "$deb" "$work/root" || fail "cannot unpack the package"
+  check_program "$work/root/usr/bin/pellora"
+  ;;
+*)
+  fail "unknown mode $mode"
+  ;;
+esac
+echo "$mode test passed"

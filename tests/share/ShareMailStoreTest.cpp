@@ -1,0 +1,183 @@
+// The feedback mail (composer or mail link) and the store sheet of the share screen.
+#include "tests/share/ShareSession.h"
+
+#include "platform/components/Outbox.h"
+#include "platform/components/UIFlatButton.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/Paths.h"
+#include "platform/ui/UIAlertView.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+using Alerts = std::vector<std::pair<std::string, std::string>>;
+
+constexpr const char* kSender = "me@home.example";
+
+NSDictionary senderSettings(const std::string& sender) {
+    NSDictionary settings;
+    settings.setObject_forKey(std::make_shared<NSDictionary>(NSDictionary{{"SenderAddress", NSString::stringWithString(sender)}}),
+                              "MailComposer");
+    return settings;
+}
+
+// Reads an .eml file with Python's standard mail parser: subject, recipient, content type and
+// the decoded body, one per line (the body last, on the lines that remain).
+std::string parsedByPython(const std::string& path) {
+    const std::string command =
+        "python3 -c 'import sys, email, email.policy\n"
+        "m = email.message_from_binary_file(open(sys.argv[1], \"rb\"), policy=email.policy.default)\n"
+        "print(m[\"subject\"]); print(m[\"to\"]); print(m.get_content_type()); print(bool(m[\"date\"]), bool(m[\"message-id\"]))\n"
+        "print(m.get_content(), end=\"\")' '" + path + "'";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) return "(python3 did not start)";
+    std::string out;
+    std::array<char, 512> buffer{};
+    while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get())) out.append(buffer.data(), n);
+    return out;
+}
+
+TEST(FeedbackMail, WithoutASenderTheMailLinkOpens) {
+    ShareSession session;
+    session.open();
+    EXPECT_FALSE(MFMailComposeViewController::canSendMail());
+    session.ui().tap("feedbackbutton");
+    EXPECT_FALSE(session.presented());
+    EXPECT_EQ(session.openedLinks(),
+              std::vector<std::string>{"mailto:support@brambleworks.example?subject=my%20email!&body=email%20body!"});
+}
+
+struct ResultCase {
+    const char* name;
+    const char* button;
+    const char* alertKey;  // nullptr: no alert
+    const char* folder;    // where the message lands, relative to the data folder; nullptr: nowhere
+    bool breakFolder;      // a file stands where the folder should be
+};
+
+void PrintTo(const ResultCase& c, std::ostream* os) { *os << c.name; }
+
+class ComposerResults : public ::testing::TestWithParam<ResultCase> {};
+
+TEST_P(ComposerResults, ShowTheirAlertAndCloseTheComposer) {
+    const ResultCase& c = GetParam();
+    ShareSession session;
+    session.writeUserSettings(senderSettings(kSender));
+    auto screen = session.open();
+    EXPECT_TRUE(MFMailComposeViewController::canSendMail());
+    session.ui().tap("feedbackbutton");
+    session.ui().advance(1);
+    auto composer = std::dynamic_pointer_cast<MFMailComposeViewController>(session.presented());
+    ASSERT_TRUE(composer);
+    EXPECT_TRUE(session.openedLinks().empty());
+    EXPECT_EQ(composer->subject(), NSLocalizedString("feedback"));
+    // The subject is the feedback row's caption.
+    EXPECT_EQ(composer->subject(), screen->feedbackbutton->titleForState(UIControlStateNormal));
+    EXPECT_EQ(composer->toRecipients(), std::vector<std::string>{"feedback@brambleworks.example"});
+    EXPECT_EQ(composer->messageBody(), NSLocalizedString("emailbody"));
+    EXPECT_TRUE(composer->isHTML());
+    maybeScreenshot(session, std::string("mail-") + c.name + ".png");
+
+    if (c.breakFolder) {
+        createDirectoryAtPath(session.dataFolder());
+        std::ofstream(session.dataFolder() + "/outbox") << "not a folder";
+    }
+    session.ui().tap(c.button);
+    session.ui().advance(1);
+    EXPECT_FALSE(session.presented()) << "closed whatever the result";
+    if (c.alertKey) EXPECT_EQ(session.alerts(), (Alerts{{"", NSLocalizedString(c.alertKey)}}));
+    else EXPECT_TRUE(session.alerts().empty());
+    if (c.folder) {
+        const std::string folder = session.dataFolder() + "/" + c.folder;
+        const auto files = folderEntries(folder);
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(files[0].substr(files[0].size() - 4), ".eml");
+        EXPECT_EQ(parsedByPython(folder + "/" + files[0]),
+                  NSLocalizedString("feedback") + "\nfeedback@brambleworks.example\ntext/html\nTrue True\n" +
+                      NSLocalizedString("emailbody"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryResult, ComposerResults,
+    ::testing::Values(ResultCase{"Cancel", "cancelButton", nullptr, nullptr, false},
+                      ResultCase{"Save", "saveButton", "mailsavesucess", "drafts", false},
+                      ResultCase{"Send", "sendButton", "mailsendsucess", "outbox/mail", false},
+                      ResultCase{"SendFails", "sendButton", "mailmailsendfailed", nullptr, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FeedbackMail, AChineseSubjectSurvivesAsAnEncodedWord) {
+    ShareSession session({.language = "zh-Hans"});
+    session.writeUserSettings(senderSettings(kSender));
+    session.open();
+    session.ui().tap("feedbackbutton");
+    session.ui().advance(1);
+    session.ui().tap("sendButton");
+    const std::string folder = session.dataFolder() + "/outbox/mail";
+    const auto files = folderEntries(folder);
+    ASSERT_EQ(files.size(), 1u);
+    std::ifstream in(folder + "/" + files[0], std::ios::binary);
+    const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(raw.find("Subject: =?UTF-8?B?"), std::string::npos);
+    EXPECT_EQ(raw.find("意见反馈"), std::string::npos) << "no raw UTF-8 in the headers";
+    EXPECT_EQ(parsedByPython(folder + "/" + files[0]).substr(0, std::string("意见反馈\n").size()), "意见反馈\n");
+}
+
+// ---- Store sheet ----
+
+TEST(StoreSheet, ShowsNothingUntilTheStoreAnswersThenTheItemWithClose) {
+    ShareSession session;
+    auto screen = session.open();
+    // The row fires; until the run loop has had its next pass the store has not answered.
+    screen->mebutton->sendActionsForControlEvents(UIControlEventTouchDown);
+    EXPECT_FALSE(session.presented());
+    EXPECT_EQ(session.ui().topViewController(), screen);
+    session.ui().runUntilIdle();
+    session.ui().advance(1);
+    auto sheet = std::dynamic_pointer_cast<SKStoreProductViewController>(session.presented());
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(sheet->product());
+    EXPECT_EQ(sheet->product()->identifier, "900000002");
+    EXPECT_TRUE(session.ui().find(sheet->product()->name));
+    EXPECT_TRUE(session.ui().find(sheet->product()->maker));
+    maybeScreenshot(session, "store-sheet.png");
+    session.ui().tap("closeButton");
+    session.ui().advance(1);
+    EXPECT_FALSE(session.presented());
+    EXPECT_EQ(session.ui().topViewController(), screen);
+}
+
+TEST(StoreSheet, AnItemTheStoreLacksShowsNothingAndTheRowWorksAgain) {
+    ShareSession session;
+    auto screen = session.open();
+    for (const char* id : {"123", "../Info", ""}) {
+        SCOPED_TRACE(id);
+        screen->openAppWithIdentifier(id);
+        session.ui().advance(1);
+        EXPECT_FALSE(session.presented());
+        EXPECT_TRUE(session.alerts().empty());
+    }
+    session.ui().tap("mebutton");
+    session.ui().advance(1);
+    EXPECT_TRUE(std::dynamic_pointer_cast<SKStoreProductViewController>(session.presented()));
+}
+
+TEST(StoreSheet, AnAnswerAfterThePersonLeftShowsNothing) {
+    ShareSession session;
+    auto screen = session.open();
+    session.back();
+    // The store's answer comes once the screen has gone (the load holds the screen till then).
+    screen->moreappbutton();
+    session.ui().advance(1);
+    EXPECT_FALSE(session.presented());
+    EXPECT_FALSE(screen->presentedViewController()) << "nothing hangs on the screen that left";
+    EXPECT_EQ(session.ui().topViewController()->storyboardIdentifier(), "editor");
+}
+
+} // namespace
