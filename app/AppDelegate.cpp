@@ -7,6 +7,7 @@
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/NSURL.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/Paths.h"
 #include "platform/ui/UIWindow.h"
 
 namespace {
@@ -116,15 +117,66 @@ void AppDelegate::onlineConfigCallBack(const NSNotificationPtr& notification) {
     NSLog("online config has fininshed and params = %@", notification ? notification->userInfo().get() : nullptr);
 }
 
-void AppDelegate::userInfoUpdateHandler(const NSNotificationPtr& notification) {
-    // Only which network: the user object is personal data and stays off the log.
-    int64_t shareType = 0;
-    if (notification && notification->userInfo()) {
-        if (auto plat = notification->userInfo()->objectForKeyAs<NSNumber>(SocialSharingUserInfoPlatformKey)) {
-            shareType = plat->integerValue();
-        }
+namespace {
+
+// The cache's title of a network, by share type.
+std::string authListTitle(int64_t shareType) {
+    switch (shareType) {
+    case ShareTypeSinaWeibo:
+        return "新浪微博";
+    case ShareTypeTencentWeibo:
+        return "腾讯微博";
+    case ShareTypeQZone:
+        return "QQ空间";
+    case ShareTypeFacebook:
+        return "Facebook";
+    case ShareTypeTwitter:
+        return "Twitter";
+    default:
+        return "未知";
     }
+}
+
+} // namespace
+
+std::string AppDelegate::authListCachePath() { return NSTemporaryDirectory() + "/authListCache.plist"; }
+
+void AppDelegate::userInfoUpdateHandler(const NSNotificationPtr& notification) {
+    const auto userInfo = notification ? notification->userInfo() : nullptr;
+    int64_t shareType = 0;
+    std::shared_ptr<NSString> nickname;
+    if (userInfo) {
+        if (auto plat = userInfo->objectForKeyAs<NSNumber>(SocialSharingUserInfoPlatformKey)) shareType = plat->integerValue();
+        auto user = userInfo->objectForKeyAs<SocialSharingUser>(SocialSharingUserInfoUserKey);
+        if (user && !user->nickname().empty()) nickname = NSString::stringWithString(user->nickname());
+    }
+    // Only which network: the user object is personal data and stays off the log.
     NSLog("Share account information updated for share type %lld", static_cast<long long>(shareType));
+
+    const std::string path = authListCachePath();
+    auto list = NSArray::arrayWithContentsOfFile(path);
+    list = list ? list->copy() : std::make_shared<NSArray>();
+    auto first = list->count() > 0 ? std::dynamic_pointer_cast<NSDictionary>(list->firstObject()) : nullptr;
+    if (list->count() > 0) {
+        // The one entry keeps its network; only the nickname follows the latest account. A user
+        // without a nickname takes the old one away rather than leaving another account's name.
+        auto entry = first ? first->copy() : std::make_shared<NSDictionary>();
+        if (nickname) {
+            entry->setObject_forKey(nickname, "username");
+        } else {
+            entry->removeObjectForKey("username");
+        }
+        list->replaceObjectAtIndex_withObject(0, entry);
+    } else {
+        auto entry = std::make_shared<NSDictionary>(NSDictionary{
+            {"title", NSString::stringWithString(authListTitle(shareType))},
+            {"type", NSNumber::numberWithInteger(shareType)},
+        });
+        if (nickname) entry->setObject_forKey(nickname, "username");
+        list->addObject(entry);
+    }
+    // A failed write is logged by the writer; the next notification starts from what is on disk.
+    list->writeToFile_atomically(path, true);
 }
 
 bool AppDelegate::application_handleOpenURL(const std::shared_ptr<UIApplication>& application,

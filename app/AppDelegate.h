@@ -53,7 +53,10 @@ public:
 
     // ---- Notifications ----
     void onlineConfigCallBack(const NSNotificationPtr& notification);
+    // Keeps the authorised share account in authListCachePath(): one entry, whose nickname
+    // follows the latest notification.
     void userInfoUpdateHandler(const NSNotificationPtr& notification);
+    static std::string authListCachePath();
 
     // ---- URLs opened by other applications: the sharing component's answer ----
     bool application_handleOpenURL(const std::shared_ptr<UIApplication>& application,

@@ -1023,7 +1023,23 @@ def make_ui(out_dir):
             for k in range(3):
                 d.ellipse([s(9.5 + k * 4.5), s(13), s(11.5 + k * 4.5), s(15)], fill=colour + (255,))
         save(finish(big, (30, 30)), name)
+    sample_gif(os.path.join(out_dir, "res6.gif"))
+    made.append("res6.gif")
     return made
+
+
+def sample_gif(path):
+    """The sample GIF share's picture: a square sliding through a ring, three frames."""
+    palette = [255, 255, 255, 86, 161, 217, 243, 152, 0] + [0, 0, 0] * 253
+    frames = []
+    for step in range(3):
+        im = Image.new("P", (48, 48), 0)
+        im.putpalette(palette)
+        d = ImageDraw.Draw(im)
+        d.ellipse([2, 2, 46, 46], outline=1, width=3)
+        d.rectangle([8 + step * 12, 16, 23 + step * 12, 31], fill=2)
+        frames.append(im)
+    frames[0].save(path, "GIF", save_all=True, append_images=frames[1:], duration=400, loop=0)
 
 
 # ---------------------------------------------------------------------------

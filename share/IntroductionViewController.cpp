@@ -84,15 +84,14 @@ void showCompletionAlert(const char* title, const char* message) {
     alert->show();
 }
 
-// The leading number of a version text: "7.0.4" reads 7.0, "10.3" reads 10.3, junk reads 0.
+} // namespace
+
 double leadingVersionNumber(const std::string& version) {
     const char* text = version.c_str();
     char* end = nullptr;
     const double value = std::strtod(text, &end);
     return end == text ? 0 : value;
 }
-
-} // namespace
 
 std::string ratingLinkForSystemVersion(const std::string& systemVersion) {
     const std::string id = std::to_string(kRatedItemIdentifier);

@@ -13,15 +13,18 @@
 // Fields that the screen's other source files read and write are public members with their
 // own names; properties have name() / setName(value) accessors. Main thread.
 #include "platform/components/MFMailComposeViewController.h"
+#include "platform/components/ShareContent.h"
 #include "platform/components/SKStoreProductViewController.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIViewController.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+class AppDelegate;
 class SLComposeViewController;
 class UIBarButtonItem;
 class UIFlatButton;
@@ -35,6 +38,9 @@ inline constexpr const char* kMoreAppItemIdentifier = "900000002";
 // User-defaults flags of the rate prompt.
 inline constexpr const char* kShareEverLaunchedKey = "everLaunched12";
 inline constexpr const char* kShareRatePromptKey = "firstLaunch12";
+
+// The leading number of a version text: "7.0.4" reads 7.0, "10.3" reads 10.3, junk reads 0.
+double leadingVersionNumber(const std::string& version);
 
 // The rating link for a system version: the store's page link from 7.0 on, the older
 // review-page link before.
@@ -111,12 +117,42 @@ public:
     void productViewControllerDidFinish(const std::shared_ptr<SKStoreProductViewController>& controller) override;
 
     // ---- Paths through the social-sharing component (IntroductionViewController+Share.cpp) ----
+    // Never set: the styling delegate read through it is always empty.
+    std::shared_ptr<AppDelegate> _appDelegate;
+    std::shared_ptr<ShareViewDelegate> stylingDelegate() const;
+
+    // One action per network; those with a sender anchor the iPad popover to it (QQ ignores it).
     void shareToSinaWeiboClickHandler();
+    // From system 7.0 the system compose sheet, before it the component.
     void shareToTencentWeiboClickHandler();
+    void tencentWeiboSheetCompletion(int32_t result);
     void shareToWeixinSessionClickHandler();
     void shareToFacebookClickHandler();
+    void shareByMailClickHandler();
+    void shareToQQFriendClickHandler(const std::shared_ptr<NSObject>& sender);
+    void shareToQQSpaceClickHandler(const std::shared_ptr<NSObject>& sender);
+    void shareToWeixinTimelineClickHandler();
+    void shareToTwitterClickHandler();
+    // SMS, print and copy: no network serves them, so nothing is shown or sent.
+    void shareBySMSClickHandler(const std::shared_ptr<NSObject>& sender);
+    void airPrintShareContent();
+    void copyShareContent();
+
+    // The more-networks picker: units for five networks, four items that share straight away.
     void noneUIShareAllButtonClickHandler();
     void MoreShareButton(const std::shared_ptr<NSObject>& sender);
+    // A picker item's tap: shares the content (with its unit) directly, family-B console line.
+    static std::function<void()> customShareItemHandler(int32_t shareType, std::shared_ptr<ShareContent> content,
+                                                        std::shared_ptr<ShareAuthOptions> authOptions);
+
+    // Following the maker's Sina Weibo account; the outcome shows in an alert.
+    void followSinaWeiboClickHandler();
+    static void followResultHandler(int32_t state, const NSObjectPtr& userInfo, const std::shared_ptr<ShareError>& error);
+    // A picker with one item that shares straight to Tencent Weibo.
+    void shareTenectWeibo();
+    // Sample shares with placeholder texts, offered to every connected network.
+    void sharepinterest();
+    void shareGifPicClickHandler(const std::shared_ptr<NSObject>& sender);
 
     // Shows the custom alert held by alertView (none: nothing), without animation.
     void showDialog();

@@ -1,12 +1,26 @@
 #include "platform/components/SocialSharing.h"
 
 #include "platform/components/ComponentSettings.h"
+#include "platform/components/Outbox.h"
+#include "platform/components/SocialSharingAccounts.h"
+#include "platform/components/SocialSharingViews.h"
 #include "platform/foundation/NSLog.h"
+#include "platform/foundation/Paths.h"
+#include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/graphics/UIStringDrawing.h"
+#include "platform/ui/UIBezierPath.h"
+#include "platform/ui/UINavigationController.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <map>
 #include <mutex>
+#include <utility>
+#include <variant>
 
 namespace {
 
@@ -172,4 +186,405 @@ void LocalSocialSharing::postNotificationName_userInfo(const std::string& name,
     for (const auto& [subscribed, handler] : subscriptions) {
         if (subscribed == name) handler(notification);
     }
+}
+
+// ---- Building blocks ----
+
+namespace {
+
+struct NetworkLook {
+    int32_t type;
+    const char* name;
+    const char* slug;
+    double red, green, blue;
+    const char* glyph;
+};
+
+const NetworkLook kNetworks[] = {
+    {ShareTypeSinaWeibo, "Sina Weibo", "sinaweibo", 0.90, 0.16, 0.16, "微博"},
+    {ShareTypeTencentWeibo, "Tencent Weibo", "tencentweibo", 0.13, 0.56, 0.86, "腾讯"},
+    {ShareTypeQZone, "QZone", "qzone", 0.98, 0.73, 0.08, "Q"},
+    {ShareTypeRenRen, "RenRen", "renren", 0.16, 0.40, 0.80, "人"},
+    {ShareTypeFacebook, "Facebook", "facebook", 0.23, 0.35, 0.60, "f"},
+    {ShareTypeTwitter, "Twitter", "twitter", 0.11, 0.63, 0.95, "t"},
+    {ShareTypeInstagram, "Instagram", "instagram", 0.74, 0.20, 0.50, "In"},
+    {ShareTypeTumblr, "Tumblr", "tumblr", 0.20, 0.27, 0.36, "tb"},
+    {ShareTypeMail, "Mail", "mail", 0.30, 0.60, 0.95, "@"},
+    {ShareTypeSMS, "SMS", "sms", 0.30, 0.80, 0.35, "SMS"},
+    {ShareTypePrint, "Print", "print", 0.45, 0.45, 0.50, "P"},
+    {ShareTypeCopy, "Copy", "copy", 0.55, 0.55, 0.60, "C"},
+    {ShareTypeWeChatSession, "WeChat", "wechat", 0.10, 0.70, 0.22, "微信"},
+    {ShareTypeWeChatTimeline, "WeChat Moments", "wechatmoments", 0.10, 0.58, 0.30, "朋友"},
+    {ShareTypeQQ, "QQ", "qq", 0.10, 0.50, 0.90, "QQ"},
+    {ShareTypeInstapaper, "Instapaper", "instapaper", 0.15, 0.15, 0.15, "I"},
+    {ShareTypeYouDaoNote, "YouDao Note", "youdaonote", 0.20, 0.55, 0.85, "有道"},
+    {ShareTypeSohuKan, "SohuKan", "sohukan", 0.95, 0.75, 0.10, "搜狐"},
+    {ShareTypeFlickr, "Flickr", "flickr", 0.95, 0.10, 0.52, "fl"},
+    {ShareTypeVKontakte, "VKontakte", "vkontakte", 0.30, 0.46, 0.65, "VK"},
+};
+
+const NetworkLook* lookOf(int32_t shareType) {
+    for (const auto& look : kNetworks)
+        if (look.type == shareType) return &look;
+    return nullptr;
+}
+
+std::shared_ptr<ShareError> shareError(int32_t code, const std::string& text) {
+    return std::make_shared<ShareError>(code, text);
+}
+
+// Cancelled by the user (no error) or refused (an error).
+void reportStopped(const ShareResultHandler& result, int32_t shareType, const std::shared_ptr<ShareError>& error) {
+    if (!result) return;
+    result(shareType, error ? ShareResponseStateFail : ShareResponseStateCancel, nullptr, error, true);
+}
+
+void dismiss(const std::weak_ptr<UIViewController>& weak, std::function<void()> then) {
+    if (auto shown = weak.lock()) {
+        shown->dismissViewControllerAnimated_completion(true, std::move(then));
+    } else if (then) {
+        then();
+    }
+}
+
+} // namespace
+
+std::shared_ptr<SharePicture> SocialSharing::jpegPicture_quality(const std::shared_ptr<UIImage>& image, double quality) {
+    auto bytes = UIImageJPEGRepresentation(image, quality);
+    return bytes.empty() ? nullptr : std::make_shared<SharePicture>(std::move(bytes), "jpg");
+}
+
+std::shared_ptr<SharePicture> SocialSharing::pngPicture(const std::shared_ptr<UIImage>& image) {
+    auto bytes = UIImagePNGRepresentation(image);
+    return bytes.empty() ? nullptr : std::make_shared<SharePicture>(std::move(bytes), "png");
+}
+
+std::shared_ptr<SharePicture> SocialSharing::pictureWithContentsOfFile(const std::string& path) {
+    std::string reason;
+    bool missing = false;
+    auto bytes = readFileContents(path, &reason, &missing);
+    if (!bytes) {
+        NSLog("Social sharing: cannot read the picture %s: %s", path.c_str(), reason.c_str());
+        return nullptr;
+    }
+    const size_t dot = path.find_last_of('.');
+    const size_t slash = path.find_last_of('/');
+    std::string extension = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : lowercase(path.substr(dot + 1));
+    if (extension == "jpeg") extension = "jpg";
+    return std::make_shared<SharePicture>(std::vector<uint8_t>(bytes->begin(), bytes->end()), extension);
+}
+
+std::shared_ptr<ShareContent> SocialSharing::content_defaultContent_image_title_url_description_mediaType(
+    std::optional<std::string> content, std::optional<std::string> defaultContent, std::shared_ptr<SharePicture> image,
+    std::optional<std::string> title, std::optional<std::string> url, std::optional<std::string> description,
+    int32_t mediaType) {
+    return std::make_shared<ShareContent>(std::move(content), std::move(defaultContent), std::move(image), std::move(title),
+                                          std::move(url), std::move(description), mediaType);
+}
+
+std::shared_ptr<ShareAuthOptions>
+SocialSharing::authOptionsWithAutoAuth_allowCallback_authViewStyle_viewDelegate_authManagerViewDelegate(
+    bool autoAuth, bool allowCallback, int32_t authViewStyle, std::shared_ptr<ShareViewDelegate> viewDelegate,
+    std::shared_ptr<ShareViewDelegate> authManagerViewDelegate) {
+    auto options = std::make_shared<ShareAuthOptions>();
+    options->autoAuth = autoAuth;
+    options->allowCallback = allowCallback;
+    options->authViewStyle = authViewStyle;
+    options->viewDelegate = std::move(viewDelegate);
+    options->authManagerViewDelegate = std::move(authManagerViewDelegate);
+    return options;
+}
+
+ShareTypeList SocialSharing::defaultOneKeyShareList() {
+    return {{ShareTypeSinaWeibo, ShareTypeTencentWeibo, ShareTypeQZone, ShareTypeFacebook, ShareTypeTwitter,
+             ShareTypeTumblr, ShareTypeFlickr},
+            true};
+}
+
+std::shared_ptr<ShareOptions>
+SocialSharing::shareOptionsWithTitle_oneKeyShareList_qqButtonHidden_wxSessionButtonHidden_wxTimelineButtonHidden_showKeyboardOnAppear_shareViewDelegate_friendsViewDelegate_picViewerViewDelegate(
+    std::optional<std::string> title, ShareTypeList oneKeyShareList, bool qqButtonHidden, bool wxSessionButtonHidden,
+    bool wxTimelineButtonHidden, bool showKeyboardOnAppear, std::shared_ptr<ShareViewDelegate> shareViewDelegate,
+    std::shared_ptr<ShareViewDelegate> friendsViewDelegate, std::shared_ptr<ShareViewDelegate> picViewerViewDelegate) {
+    auto options = std::make_shared<ShareOptions>();
+    options->title = std::move(title);
+    options->oneKeyShareList = std::move(oneKeyShareList);
+    options->qqButtonHidden = qqButtonHidden;
+    options->wxSessionButtonHidden = wxSessionButtonHidden;
+    options->wxTimelineButtonHidden = wxTimelineButtonHidden;
+    options->showKeyboardOnAppear = showKeyboardOnAppear;
+    options->shareViewDelegate = std::move(shareViewDelegate);
+    options->friendsViewDelegate = std::move(friendsViewDelegate);
+    options->picViewerViewDelegate = std::move(picViewerViewDelegate);
+    return options;
+}
+
+std::shared_ptr<ShareOptions> SocialSharing::simpleShareOptionsWithTitle_shareViewDelegate(
+    std::optional<std::string> title, std::shared_ptr<ShareViewDelegate> shareViewDelegate) {
+    auto options = std::make_shared<ShareOptions>();
+    options->title = std::move(title);
+    options->oneKeyShareList = defaultOneKeyShareList();
+    options->shareViewDelegate = std::move(shareViewDelegate);
+    options->simple = true;
+    return options;
+}
+
+std::shared_ptr<ShareSheetItem> SocialSharing::sheetItemWithTitle_icon_clickHandler(std::string title,
+                                                                                   std::shared_ptr<UIImage> icon,
+                                                                                   std::function<void()> clickHandler) {
+    return std::make_shared<ShareSheetItem>(std::move(title), std::move(icon), std::move(clickHandler));
+}
+
+std::string SocialSharing::networkNameWithType(int32_t shareType) {
+    const NetworkLook* look = lookOf(shareType);
+    return look ? look->name : "";
+}
+
+std::string SocialSharing::networkSlugWithType(int32_t shareType) {
+    const NetworkLook* look = lookOf(shareType);
+    return look ? look->slug : "network" + std::to_string(shareType);
+}
+
+std::shared_ptr<UIImage> SocialSharing::networkIconWithType(int32_t shareType) {
+    // Drawn once per network: a rounded square in the network's colour with its mark.
+    static std::map<int32_t, std::shared_ptr<UIImage>> drawn;
+    if (auto found = drawn.find(shareType); found != drawn.end()) return found->second;
+    const NetworkLook* look = lookOf(shareType);
+    constexpr CGFloat kSide = 57;
+    UIGraphicsBeginImageContextWithOptions({kSide, kSide}, false, 2);
+    if (UIGraphicsGetCurrentContext()) {
+        (look ? UIColor::colorWithRed_green_blue_alpha(look->red, look->green, look->blue, 1)
+              : UIColor::colorWithWhite_alpha(0.8, 1))
+            ->setFill();
+        UIBezierPath::bezierPathWithRoundedRect_cornerRadius(CGRectMake(0, 0, kSide, kSide), 12)->fill();
+        if (look) {
+            const std::string glyph = look->glyph;
+            const CGFloat size = glyph.size() <= 2 ? 30 : 20;
+            auto font = UIFont::boldSystemFontOfSize(size);
+            UIColor::whiteColor()->setFill();
+            const CGFloat height = sizeWithFont(glyph, font).height;
+            drawInRect_withFont_lineBreakMode_alignment(glyph, CGRectMake(0, (kSide - height) / 2, kSide, height), font,
+                                                        NSLineBreakByClipping, NSTextAlignmentCenter);
+        }
+    }
+    auto icon = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    drawn[shareType] = icon;
+    return icon;
+}
+
+// ---- The local component's shares ----
+
+std::vector<int32_t> LocalSocialSharing::connectedShareTypes() const {
+    std::vector<int32_t> types;
+    for (const auto& connection : connections_) {
+        types.push_back(connection.type);
+        if (connection.type == ShareTypeWeChatSession) types.push_back(ShareTypeWeChatTimeline);
+    }
+    return types;
+}
+
+void LocalSocialSharing::withAccount(int32_t shareType, const std::shared_ptr<ShareAuthOptions>& authOptions,
+                                     std::function<void()> next,
+                                     std::function<void(const std::shared_ptr<ShareError>&)> refused) {
+    if (!registered_) {
+        refused(shareError(kShareErrorNotSetUp, "sharing is not set up: the application key is missing"));
+        return;
+    }
+    if (SocialSharingAccounts::nicknameForShareType(shareType)) {
+        next();
+        return;
+    }
+    if (!authOptions || !authOptions->autoAuth) {
+        refused(shareError(kShareErrorNotAuthorised, "no account of this network is authorised"));
+        return;
+    }
+    auto presenter = SocialSharingPresenter();
+    if (!presenter) {
+        refused(shareError(kShareErrorNoScreen, "there is no screen to ask for authorisation on"));
+        return;
+    }
+
+    auto self = std::static_pointer_cast<LocalSocialSharing>(shared_from_this());
+    auto shown = std::make_shared<std::weak_ptr<UIViewController>>();
+    auto answered = std::make_shared<bool>(false);
+    auto page = std::make_shared<ShareAuthViewController>(
+        shareType, authOptions->isPowerByHidden(),
+        [self, shareType, shown, answered, next, refused] {
+            if (std::exchange(*answered, true)) return;
+            const std::string nickname = SocialSharingAccounts::localNickname();
+            std::string reason;
+            if (!SocialSharingAccounts::authorise(shareType, nickname, &reason)) {
+                dismiss(*shown, [refused, reason] { refused(shareError(kShareErrorNotWritten, reason)); });
+                return;
+            }
+            self->postNotificationName_userInfo(
+                SocialSharingUserInfoUpdateNotification,
+                std::make_shared<NSDictionary>(NSDictionary{
+                    {SocialSharingUserInfoPlatformKey, NSNumber::numberWithInteger(shareType)},
+                    {SocialSharingUserInfoUserKey, std::make_shared<SocialSharingUser>(nickname)},
+                }));
+            dismiss(*shown, next);
+        },
+        [shown, answered, refused] {
+            if (std::exchange(*answered, true)) return;
+            dismiss(*shown, [refused] { refused(nullptr); });
+        });
+    std::shared_ptr<UIViewController> presented = page;
+    if (authOptions->authViewStyle != ShareAuthViewStyleFullScreen) {
+        presented = UINavigationController::withRootViewController(page);
+    }
+    *shown = presented;
+    if (authOptions->authManagerViewDelegate) authOptions->authManagerViewDelegate->viewOnWillDisplay_shareType(page, shareType);
+    presenter->presentViewController_animated_completion(presented, true, nullptr);
+}
+
+void LocalSocialSharing::deliver(int32_t shareType, const std::shared_ptr<ShareContent>& content, bool statusBarTips,
+                                 const ShareResultHandler& result) {
+    const std::string name = networkNameWithType(shareType);
+    NSDictionary record = content ? content->fieldsForShareType(shareType) : NSDictionary();
+    std::optional<OutboxPicture> picture;
+    if (auto image = record.objectForKeyAs<SharePicture>(ShareFieldImage); image && !image->bytes().empty()) {
+        picture = OutboxPicture{image->extension().empty() ? "bin" : image->extension(), image->bytes()};
+    }
+    record.removeObjectForKey(ShareFieldImage);
+    record.setObject_forKey(NSString::stringWithString(name), "service");
+    record.setObject_forKey(NSNumber::numberWithInteger(shareType), "shareType");
+
+    std::string reason;
+    auto entry = OutboxWritePost(networkSlugWithType(shareType), record, picture, &reason);
+    if (!entry) {
+        if (statusBarTips) SocialSharingShowStatusTip("Sharing to " + name + " failed");
+        if (result) result(shareType, ShareResponseStateFail, nullptr, shareError(kShareErrorNotWritten, reason), true);
+        return;
+    }
+    if (statusBarTips) SocialSharingShowStatusTip("Shared to " + name);
+    if (result) {
+        const size_t slash = entry->find_last_of('/');
+        auto info = std::make_shared<NSDictionary>(
+            NSDictionary{{"id", NSString::stringWithString(slash == std::string::npos ? *entry : entry->substr(slash + 1))}});
+        result(shareType, ShareResponseStateSuccess, info, nullptr, true);
+    }
+}
+
+void LocalSocialSharing::showShareViewWithType_container_content_statusBarTips_authOptions_shareOptions_result(
+    int32_t shareType, const std::shared_ptr<ShareContainer>& container, const std::shared_ptr<ShareContent>& content,
+    bool statusBarTips, const std::shared_ptr<ShareAuthOptions>& authOptions,
+    const std::shared_ptr<ShareOptions>& shareOptions, ShareResultHandler result) {
+    (void)container; // the anchor places a popover on iPad; a phone shows the view over the screen
+    if (!connectionForShareType(shareType)) return; // nothing serves SMS, print or copy here
+    auto self = std::static_pointer_cast<LocalSocialSharing>(shared_from_this());
+    auto stopped = [shareType, result](const std::shared_ptr<ShareError>& error) { reportStopped(result, shareType, error); };
+    withAccount(shareType, authOptions, [self, shareType, content, statusBarTips, authOptions, shareOptions, result, stopped] {
+        auto presenter = SocialSharingPresenter();
+        if (!presenter) {
+            stopped(shareError(kShareErrorNoScreen, "there is no screen to show the share on"));
+            return;
+        }
+        auto shown = std::make_shared<std::weak_ptr<UIViewController>>();
+        auto answered = std::make_shared<bool>(false);
+        auto edit = std::make_shared<ShareEditViewController>(
+            shareType, content ? content->fieldsForShareType(shareType) : NSDictionary(),
+            authOptions && authOptions->isPowerByHidden(),
+            [self, shareType, content, statusBarTips, result, shown, answered] {
+                if (std::exchange(*answered, true)) return;
+                self->deliver(shareType, content, statusBarTips, result);
+                dismiss(*shown, nullptr);
+            },
+            [shown, answered, stopped] {
+                if (std::exchange(*answered, true)) return;
+                dismiss(*shown, [stopped] { stopped(nullptr); });
+            });
+        auto navigation = UINavigationController::withRootViewController(edit);
+        *shown = navigation;
+        if (shareOptions && shareOptions->shareViewDelegate) shareOptions->shareViewDelegate->viewOnWillDisplay_shareType(edit, shareType);
+        presenter->presentViewController_animated_completion(navigation, true, nullptr);
+    }, stopped);
+}
+
+void LocalSocialSharing::showShareSheet_sheetList_content_statusBarTips_authOptions_shareOptions_result(
+    const std::shared_ptr<ShareContainer>& container, const std::shared_ptr<ShareSheetList>& sheetList,
+    const std::shared_ptr<ShareContent>& content, bool statusBarTips, const std::shared_ptr<ShareAuthOptions>& authOptions,
+    const std::shared_ptr<ShareOptions>& shareOptions, ShareResultHandler result) {
+    ShareSheetList entries;
+    if (sheetList) {
+        for (const auto& entry : *sheetList) {
+            const int32_t* type = std::get_if<int32_t>(&entry);
+            if (!type || connectionForShareType(*type)) entries.push_back(entry);
+        }
+    } else {
+        for (int32_t type : connectedShareTypes()) entries.emplace_back(type);
+    }
+    auto presenter = SocialSharingPresenter();
+    if (entries.empty() || !presenter) return;
+
+    std::vector<ShareSheetViewController::Row> rows;
+    for (const auto& entry : entries) {
+        if (const int32_t* type = std::get_if<int32_t>(&entry)) {
+            rows.push_back({networkNameWithType(*type), networkIconWithType(*type)});
+        } else {
+            const auto& item = std::get<std::shared_ptr<ShareSheetItem>>(entry);
+            rows.push_back({item->title(), item->icon()});
+        }
+    }
+    auto self = std::static_pointer_cast<LocalSocialSharing>(shared_from_this());
+    auto shown = std::make_shared<std::weak_ptr<UIViewController>>();
+    auto answered = std::make_shared<bool>(false);
+    auto sheet = std::make_shared<ShareSheetViewController>(
+        shareOptions ? shareOptions->title : std::nullopt, std::move(rows), authOptions && authOptions->isPowerByHidden(),
+        [=](size_t index) {
+            if (std::exchange(*answered, true)) return;
+            const ShareSheetEntry entry = entries[index];
+            dismiss(*shown, [=] {
+                if (const int32_t* type = std::get_if<int32_t>(&entry)) {
+                    self->showShareViewWithType_container_content_statusBarTips_authOptions_shareOptions_result(
+                        *type, container, content, statusBarTips, authOptions, shareOptions, result);
+                } else {
+                    std::get<std::shared_ptr<ShareSheetItem>>(entry)->click();
+                }
+            });
+        },
+        [shown, answered] {
+            if (std::exchange(*answered, true)) return;
+            dismiss(*shown, nullptr);
+        });
+    *shown = sheet;
+    presenter->presentViewController_animated_completion(sheet, true, nullptr);
+}
+
+void LocalSocialSharing::shareContent_type_authOptions_statusBarTips_result(
+    const std::shared_ptr<ShareContent>& content, int32_t shareType, const std::shared_ptr<ShareAuthOptions>& authOptions,
+    bool statusBarTips, ShareResultHandler result) {
+    if (!connectionForShareType(shareType)) return;
+    auto self = std::static_pointer_cast<LocalSocialSharing>(shared_from_this());
+    withAccount(
+        shareType, authOptions, [self, shareType, content, statusBarTips, result] { self->deliver(shareType, content, statusBarTips, result); },
+        [shareType, statusBarTips, result](const std::shared_ptr<ShareError>& error) {
+            if (error && statusBarTips) SocialSharingShowStatusTip("Sharing to " + networkNameWithType(shareType) + " failed");
+            reportStopped(result, shareType, error);
+        });
+}
+
+void LocalSocialSharing::followUserWithType_field_fieldType_authOptions_viewDelegate_result(
+    int32_t shareType, const std::string& field, int32_t fieldType, const std::shared_ptr<ShareAuthOptions>& authOptions,
+    const std::shared_ptr<ShareViewDelegate>& viewDelegate, ShareFollowResultHandler result) {
+    (void)viewDelegate; // the follow shows no view of its own beyond the authorisation page
+    if (!connectionForShareType(shareType)) return;
+    withAccount(
+        shareType, authOptions,
+        [shareType, field, fieldType, result] {
+            if (fieldType != ShareAccountFieldTypeName || field.empty()) {
+                if (result) result(ShareResponseStateFail, nullptr, shareError(kShareErrorBadAccount, "no account name was given"));
+                return;
+            }
+            std::string reason;
+            if (!SocialSharingAccounts::follow(shareType, field, &reason)) {
+                if (result) result(ShareResponseStateFail, nullptr, shareError(kShareErrorNotWritten, reason));
+                return;
+            }
+            if (result) result(ShareResponseStateSuccess, std::make_shared<NSDictionary>(NSDictionary{{"name", NSString::stringWithString(field)}}), nullptr);
+        },
+        [result](const std::shared_ptr<ShareError>& error) {
+            if (result) result(error ? ShareResponseStateFail : ShareResponseStateCancel, nullptr, error);
+        });
 }

@@ -12,8 +12,22 @@
 //                                                 &AppDelegate::userInfoUpdateHandler);
 //   bool handled = sharing->handleOpenURL_wxDelegate(url, receiver);
 //
+// Sharing (ShareContent.h has the values): the class operations build the picture, content,
+// container, options and sheet entries; the shared instance shows a network's share view or a
+// picker sheet, shares directly, or follows an account, and reports through the callback.
+//
+//   sharing->showShareViewWithType_container_content_statusBarTips_authOptions_shareOptions_result(
+//       ShareTypeSinaWeibo, container, content, true, authOptions, shareOptions, onResult);
+//
+// The local implementation keeps the callers unaware that no network exists: its edit view's
+// Send, a direct share and a picker's custom items write what the network would get to the
+// outbox; the first share or follow on a network asks for authorisation, which records a local
+// account (SocialSharingAccounts.h) and announces it by SocialSharingUserInfoUpdateNotification.
+// Networks nothing connected (SMS, print, copy) show nothing and report nothing.
+//
 // The values of the connections are secrets: the component never logs them.
 // Main thread.
+#include "platform/components/ShareContent.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSTypes.h"
 #include "platform/foundation/NSURL.h"
@@ -21,30 +35,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
 
-// The component's numbers for the networks.
-enum ShareType : int32_t {
-    ShareTypeSinaWeibo = 1,
-    ShareTypeTencentWeibo = 2,
-    ShareTypeQZone = 6,
-    ShareTypeFacebook = 10,
-    ShareTypeTwitter = 11,
-    ShareTypeInstagram = 15,
-    ShareTypeTumblr = 17,
-    ShareTypeMail = 18,
-    ShareTypeSMS = 19,
-    ShareTypePrint = 20,
-    ShareTypeCopy = 21,
-    ShareTypeWeChatSession = 22,
-    ShareTypeWeChatTimeline = 23,
-    ShareTypeQQ = 24,
-    ShareTypeFlickr = 34,
-    ShareTypeVKontakte = 36,
-};
 
 // Announced when the component has fresh user information for an account it authorised; the
 // user-info dictionary holds SocialSharingUserInfoPlatformKey (NSNumber, the share type) and
@@ -107,6 +103,15 @@ struct ShareConnection {
     std::vector<std::shared_ptr<ShareClientKit>> kits;
 };
 
+class UIImage;
+
+// Error codes of the local component's failures.
+inline constexpr int32_t kShareErrorNotSetUp = 101;      // no application key
+inline constexpr int32_t kShareErrorNotAuthorised = 102; // no account, and authorising not allowed
+inline constexpr int32_t kShareErrorNotWritten = 103;    // the outbox or the account file refused the write
+inline constexpr int32_t kShareErrorNoScreen = 104;      // no window to show the view on
+inline constexpr int32_t kShareErrorBadAccount = 105;    // a follow without an account name
+
 class LocalSocialSharing;
 class SocialSharing : public NSObject, public SharedComponent<SocialSharing, LocalSocialSharing> {
 public:
@@ -164,6 +169,70 @@ public:
     // Delivers one of the component's notifications to its subscribers, in subscription order.
     virtual void postNotificationName_userInfo(const std::string& name, std::shared_ptr<NSDictionary> userInfo) = 0;
 
+
+    // ---- Building blocks of a share (all plain values, made afresh per share) ----
+    static std::shared_ptr<SharePicture> jpegPicture_quality(const std::shared_ptr<UIImage>& image, double quality);
+    static std::shared_ptr<SharePicture> pngPicture(const std::shared_ptr<UIImage>& image);
+    // A file's bytes as they are (its extension gives the kind); nullptr for an unreadable file.
+    static std::shared_ptr<SharePicture> pictureWithContentsOfFile(const std::string& path);
+    static std::shared_ptr<ShareContent> content_defaultContent_image_title_url_description_mediaType(
+        std::optional<std::string> content, std::optional<std::string> defaultContent,
+        std::shared_ptr<SharePicture> image, std::optional<std::string> title, std::optional<std::string> url,
+        std::optional<std::string> description, int32_t mediaType);
+    static NSObjectPtr inheritValue() { return ShareInheritMarker::marker(); }
+    static std::shared_ptr<ShareContainer> container() { return std::make_shared<ShareContainer>(); }
+    static std::shared_ptr<ShareAuthOptions> authOptionsWithAutoAuth_allowCallback_authViewStyle_viewDelegate_authManagerViewDelegate(
+        bool autoAuth, bool allowCallback, int32_t authViewStyle, std::shared_ptr<ShareViewDelegate> viewDelegate,
+        std::shared_ptr<ShareViewDelegate> authManagerViewDelegate);
+    static ShareAccountField accountFieldWithType_value(int32_t fieldType, std::string value) {
+        return {fieldType, std::move(value)};
+    }
+    static ShareTypeList shareTypeList(std::vector<int32_t> types) { return {std::move(types), false}; }
+    // The networks a one-key share offers unless a list is given.
+    static ShareTypeList defaultOneKeyShareList();
+    static std::shared_ptr<ShareOptions>
+    shareOptionsWithTitle_oneKeyShareList_qqButtonHidden_wxSessionButtonHidden_wxTimelineButtonHidden_showKeyboardOnAppear_shareViewDelegate_friendsViewDelegate_picViewerViewDelegate(
+        std::optional<std::string> title, ShareTypeList oneKeyShareList, bool qqButtonHidden, bool wxSessionButtonHidden,
+        bool wxTimelineButtonHidden, bool showKeyboardOnAppear, std::shared_ptr<ShareViewDelegate> shareViewDelegate,
+        std::shared_ptr<ShareViewDelegate> friendsViewDelegate, std::shared_ptr<ShareViewDelegate> picViewerViewDelegate);
+    static std::shared_ptr<ShareOptions> simpleShareOptionsWithTitle_shareViewDelegate(
+        std::optional<std::string> title, std::shared_ptr<ShareViewDelegate> shareViewDelegate);
+    static std::shared_ptr<ShareSheetItem> sheetItemWithTitle_icon_clickHandler(std::string title,
+                                                                                std::shared_ptr<UIImage> icon,
+                                                                                std::function<void()> clickHandler);
+    static std::shared_ptr<ShareSheetList> sheetList(ShareSheetList entries) {
+        return std::make_shared<ShareSheetList>(std::move(entries));
+    }
+
+    // The network's display name ("Sina Weibo"...) and icon; "" and a blank icon for none known.
+    static std::string networkNameWithType(int32_t shareType);
+    static std::shared_ptr<UIImage> networkIconWithType(int32_t shareType);
+    // A short name for files and records ("sinaweibo"...).
+    static std::string networkSlugWithType(int32_t shareType);
+
+    // ---- Sharing and following ----
+    // Starts the share to the network, through its edit view; the result hears the outcome.
+    virtual void showShareViewWithType_container_content_statusBarTips_authOptions_shareOptions_result(
+        int32_t shareType, const std::shared_ptr<ShareContainer>& container, const std::shared_ptr<ShareContent>& content,
+        bool statusBarTips, const std::shared_ptr<ShareAuthOptions>& authOptions,
+        const std::shared_ptr<ShareOptions>& shareOptions, ShareResultHandler result) = 0;
+    // A picker of networks: the list's entries in order (nullptr: every connected network); a
+    // network leads to its share view with the content, a custom item runs its handler.
+    virtual void showShareSheet_sheetList_content_statusBarTips_authOptions_shareOptions_result(
+        const std::shared_ptr<ShareContainer>& container, const std::shared_ptr<ShareSheetList>& sheetList,
+        const std::shared_ptr<ShareContent>& content, bool statusBarTips,
+        const std::shared_ptr<ShareAuthOptions>& authOptions, const std::shared_ptr<ShareOptions>& shareOptions,
+        ShareResultHandler result) = 0;
+    // Shares without an edit view.
+    virtual void shareContent_type_authOptions_statusBarTips_result(const std::shared_ptr<ShareContent>& content,
+                                                                    int32_t shareType,
+                                                                    const std::shared_ptr<ShareAuthOptions>& authOptions,
+                                                                    bool statusBarTips, ShareResultHandler result) = 0;
+    virtual void followUserWithType_field_fieldType_authOptions_viewDelegate_result(
+        int32_t shareType, const std::string& field, int32_t fieldType,
+        const std::shared_ptr<ShareAuthOptions>& authOptions, const std::shared_ptr<ShareViewDelegate>& viewDelegate,
+        ShareFollowResultHandler result) = 0;
+
     std::string description() const override { return "<SocialSharing>"; }
 };
 
@@ -185,7 +254,37 @@ public:
     void addNotificationWithName_handler(const std::string& name, NSNotificationHandler handler) override;
     void postNotificationName_userInfo(const std::string& name, std::shared_ptr<NSDictionary> userInfo) override;
 
+    void showShareViewWithType_container_content_statusBarTips_authOptions_shareOptions_result(
+        int32_t shareType, const std::shared_ptr<ShareContainer>& container, const std::shared_ptr<ShareContent>& content,
+        bool statusBarTips, const std::shared_ptr<ShareAuthOptions>& authOptions,
+        const std::shared_ptr<ShareOptions>& shareOptions, ShareResultHandler result) override;
+    void showShareSheet_sheetList_content_statusBarTips_authOptions_shareOptions_result(
+        const std::shared_ptr<ShareContainer>& container, const std::shared_ptr<ShareSheetList>& sheetList,
+        const std::shared_ptr<ShareContent>& content, bool statusBarTips,
+        const std::shared_ptr<ShareAuthOptions>& authOptions, const std::shared_ptr<ShareOptions>& shareOptions,
+        ShareResultHandler result) override;
+    void shareContent_type_authOptions_statusBarTips_result(const std::shared_ptr<ShareContent>& content,
+                                                            int32_t shareType,
+                                                            const std::shared_ptr<ShareAuthOptions>& authOptions,
+                                                            bool statusBarTips, ShareResultHandler result) override;
+    void followUserWithType_field_fieldType_authOptions_viewDelegate_result(
+        int32_t shareType, const std::string& field, int32_t fieldType,
+        const std::shared_ptr<ShareAuthOptions>& authOptions, const std::shared_ptr<ShareViewDelegate>& viewDelegate,
+        ShareFollowResultHandler result) override;
+
+    // The share types of the connected networks, in connection order (WeChat's two kinds).
+    std::vector<int32_t> connectedShareTypes() const;
+
 private:
+    // Runs next once the network has an account, asking the user first where it has none;
+    // cancelled hears a refusal or an authorisation page the user cancelled.
+    void withAccount(int32_t shareType, const std::shared_ptr<ShareAuthOptions>& authOptions,
+                     std::function<void()> next, std::function<void(const std::shared_ptr<ShareError>&)> refused);
+    // Writes the share to the outbox and reports it (and shows a tip when asked).
+    void deliver(int32_t shareType, const std::shared_ptr<ShareContent>& content, bool statusBarTips,
+                 const ShareResultHandler& result);
+
+
     bool registered_ = false;
     std::vector<ShareConnection> connections_;
     std::vector<std::pair<std::string, NSNotificationHandler>> subscriptions_;

@@ -1,6 +1,7 @@
 // Start-up: the registrations in their order with the values of the settings, the first-launch
 // flags, and what the delegate hands to the components afterwards.
 #include "app/AppDelegate.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -342,3 +345,110 @@ TEST(Launch, FirstLaunchFlags) {
 }
 
 } // namespace
+
+// The share-account cache: one entry, made by the first notification, whose nickname follows
+// every later one; a file that is missing, broken or no list counts as empty.
+class AccountCacheTest : public LaunchTest {
+protected:
+    void post(std::optional<int64_t> plat, std::optional<std::string> nickname) {
+        auto info = std::make_shared<NSDictionary>();
+        if (plat) info->setObject_forKey(NSNumber::numberWithInteger(*plat), SocialSharingUserInfoPlatformKey);
+        if (nickname) info->setObject_forKey(std::make_shared<SocialSharingUser>(*nickname), SocialSharingUserInfoUserKey);
+        sharing->postNotificationName_userInfo(SocialSharingUserInfoUpdateNotification, info);
+    }
+    // The file's entries as "title|type|username" ("-" for an absent username).
+    static std::vector<std::string> entries() {
+        std::vector<std::string> out;
+        auto list = NSArray::arrayWithContentsOfFile(AppDelegate::authListCachePath());
+        if (!list) return {"no list"};
+        for (const auto& item : list->items()) {
+            auto entry = std::dynamic_pointer_cast<NSDictionary>(item);
+            if (!entry) {
+                out.push_back("not a dictionary");
+                continue;
+            }
+            auto title = entry->objectForKeyAs<NSString>("title");
+            auto type = entry->objectForKeyAs<NSNumber>("type");
+            auto name = entry->objectForKeyAs<NSString>("username");
+            out.push_back((title ? title->string() : "?") + "|" +
+                          (type && type->kind() == NSNumber::Kind::Integer ? type->description() : "?") + "|" +
+                          (name ? name->string() : "-"));
+        }
+        return out;
+    }
+    void SetUp() override {
+        LaunchTest::SetUp();
+        host = launch();
+    }
+    std::unique_ptr<HeadlessHost> host;
+};
+
+TEST_F(AccountCacheTest, OneEntryWhoseNicknameFollowsTheLatestAccount) {
+    EXPECT_EQ(AppDelegate::authListCachePath(), NSTemporaryDirectory() + "/authListCache.plist");
+    struct Step {
+        std::optional<int64_t> plat;
+        std::optional<std::string> nickname;
+        std::string entry;
+    };
+    const Step steps[] = {
+        {1, "Nick N", "新浪微博|1|Nick N"},
+        {11, "Mara M", "新浪微博|1|Mara M"}, // another network changes only the nickname
+        {2, "王小明", "新浪微博|1|王小明"},
+        {6, std::nullopt, "新浪微博|1|-"},    // no user object: no nickname is kept for it
+        {24, "", "新浪微博|1|-"},             // a user without a nickname, likewise
+        {std::nullopt, "Last", "新浪微博|1|Last"},
+    };
+    for (const auto& step : steps) {
+        post(step.plat, step.nickname);
+        EXPECT_EQ(entries(), std::vector<std::string>{step.entry}) << step.entry;
+    }
+    // Other keys of the entry and further entries stay as they were.
+    NSArray kept{nsdict({{"title", nsstr("Twitter")}, {"type", NSNumber::numberWithInteger(11)}, {"extra", nsstr("x")}}),
+                 nsdict({{"title", nsstr("QQ空间")}, {"type", NSNumber::numberWithInteger(6)}})};
+    ASSERT_TRUE(kept.writeToFile_atomically(AppDelegate::authListCachePath(), true));
+    post(1, "Z");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"Twitter|11|Z", "QQ空间|6|-"}));
+    auto first = std::dynamic_pointer_cast<NSDictionary>(NSArray::arrayWithContentsOfFile(AppDelegate::authListCachePath())->firstObject());
+    ASSERT_TRUE(first && first->objectForKeyAs<NSString>("extra"));
+}
+
+TEST_F(AccountCacheTest, ANewEntryTakesTheTitleOfItsNetwork) {
+    struct Case {
+        std::optional<int64_t> plat;
+        std::optional<std::string> nickname;
+        std::string entry;
+    };
+    const Case cases[] = {
+        {1, "N", "新浪微博|1|N"},   {2, "N", "腾讯微博|2|N"},  {6, "N", "QQ空间|6|N"},
+        {10, "N", "Facebook|10|N"}, {11, "N", "Twitter|11|N"}, {24, "N", "未知|24|N"},
+        {std::nullopt, "N", "未知|0|N"}, {1, std::nullopt, "新浪微博|1|-"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(AppDelegate::authListCachePath());
+        post(c.plat, c.nickname);
+        EXPECT_EQ(entries(), std::vector<std::string>{c.entry}) << c.entry;
+    }
+}
+
+TEST_F(AccountCacheTest, AFileThatIsNoListCountsAsEmpty) {
+    const std::string contents[] = {
+        "",
+        "not a property list",
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><string>b</string></dict></plist>",
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><array></array></plist>",
+    };
+    for (const auto& bytes : contents) {
+        ASSERT_TRUE(writeFileContents(AppDelegate::authListCachePath(), bytes, true));
+        post(2, "M");
+        EXPECT_EQ(entries(), std::vector<std::string>{"腾讯微博|2|M"}) << bytes;
+    }
+    // A list whose first member is no dictionary: that member becomes an entry with the nickname.
+    NSArray odd{nsstr("stray")};
+    ASSERT_TRUE(odd.writeToFile_atomically(AppDelegate::authListCachePath(), true));
+    post(1, "M");
+    auto list = NSArray::arrayWithContentsOfFile(AppDelegate::authListCachePath());
+    ASSERT_TRUE(list && list->count() == 1);
+    auto entry = std::dynamic_pointer_cast<NSDictionary>(list->firstObject());
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->objectForKeyAs<NSString>("username")->string(), "M");
+}

@@ -63,7 +63,10 @@ headless() { # script home
 }
 
 start_window() { # script home log
-  timeout 240 "$pellora" --script "$1" --home "$2" >"$3" 2>&1 &
+  # --foreground: timeout passes our SIGTERM on once. Without it, it also signals its whole
+  # process group, and a second SIGTERM that lands after the program has shut its window down
+  # (and the toolkit has put the default action back) kills it with status 143.
+  timeout --foreground 240 "$pellora" --script "$1" --home "$2" >"$3" 2>&1 &
   app_pid=$!
 }
 

@@ -2,8 +2,11 @@
 // language modes, and what each row does when touched.
 #include "tests/share/ShareSession.h"
 
+#include "app/AppDelegate.h"
 #include "app/GlobalData.h"
 #include "platform/components/SLComposeViewController.h"
+#include "platform/components/SocialSharing.h"
+#include "platform/components/SocialSharingViews.h"
 #include "platform/components/UIFlatButton.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
@@ -130,7 +133,7 @@ struct ActionCase {
     const char* language;
     const char* outlet;
     Effect effect;
-    const char* detail; // the compose sheet's service, or a word of the sharing component's line
+    const char* detail; // the compose sheet's service, or the network the sharing component asks to authorise
 };
 
 void PrintTo(const ActionCase& c, std::ostream* os) { *os << c.name; }
@@ -145,6 +148,11 @@ TEST_P(ShareRowActions, FireOnTouchDownEvenWhenTheTouchSlidesOff) {
     session.clearLog();
     auto row = session.ui().findView(c.outlet);
     ASSERT_TRUE(row);
+    if (c.effect == Effect::ComponentPath) {
+        // The sharing component set up as the launch does it, with a key of the right form.
+        SocialSharing::shared()->registerApp("0123456789a");
+        std::make_shared<AppDelegate>()->initializePlat();
+    }
 
     // Down on the row, slide off it to the left margin, lift there.
     const CGPoint centre = UIDriver::centerOnScreen(row);
@@ -161,7 +169,9 @@ TEST_P(ShareRowActions, FireOnTouchDownEvenWhenTheTouchSlidesOff) {
         EXPECT_EQ(screen->slComposerSheet, sheet);
     }
     if (c.effect == Effect::ComponentPath) {
-        EXPECT_TRUE(session.logContains(c.detail)) << c.detail;
+        // The first share on the network asks for authorisation.
+        auto page = std::dynamic_pointer_cast<ShareAuthViewController>(session.ui().topViewController());
+        EXPECT_EQ(page ? page->title() : "", c.detail);
     }
     const auto& links = session.openedLinks();
     if (c.effect == Effect::RatingLink) {
@@ -187,8 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ActionCase{"EnglishMoreApps", "en", "mebutton", Effect::StoreSheet, ""},
                       ActionCase{"ChineseSave", "zh-Hans", "savebutton", Effect::AlbumPicture, ""},
                       ActionCase{"ChineseSinaWeibo", "zh-Hans", "sinabutton", Effect::ComponentPath, "Sina Weibo"},
-                      ActionCase{"ChineseTencentWeibo", "zh-Hans", "facebookbutton", Effect::ComponentPath,
-                                 "Tencent Weibo"},
+                      ActionCase{"ChineseTencentWeibo", "zh-Hans", "facebookbutton", Effect::ComposeSheet,
+                                 SLServiceTypeTencentWeibo},
                       ActionCase{"ChineseWeChat", "zh-Hans", "twitterbutton", Effect::ComponentPath, "WeChat"},
                       ActionCase{"ChineseRate", "zh-Hans", "ratemebutton", Effect::RatingLink, ""},
                       ActionCase{"ChineseMoreApps", "zh-Hans", "mebutton", Effect::StoreSheet, ""}),

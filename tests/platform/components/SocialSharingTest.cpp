@@ -1,6 +1,10 @@
 // The sharing component: what it keeps of each connection, which URLs it takes as answers, and
 // its own notifications.
 #include "platform/components/SocialSharing.h"
+#include "platform/foundation/Paths.h"
+#include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/UIImage.h"
 #include "tests/platform/foundation/FoundationTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +135,104 @@ TEST(SocialSharing, NotifiesSubscribersWhileTheyLive) {
 
     subscriber.reset(); // a gone subscriber is skipped, not called
     sharing->postNotificationName_userInfo(SocialSharingUserInfoUpdateNotification, info(6));
+}
+
+// What each network gets of a content: its own fields, a unit laid over them, the inherit marker
+// resolved to the content's value; a later unit for a network replaces the earlier one.
+TEST(ShareContent, EachNetworkSeesItsUnitOverTheContent) {
+    auto png = std::make_shared<SharePicture>(std::vector<uint8_t>{1, 2, 3}, "png");
+    auto jpg = std::make_shared<SharePicture>(std::vector<uint8_t>{4, 5}, "jpg");
+    auto content = SocialSharing::content_defaultContent_image_title_url_description_mediaType(
+        "S", "S", png, "T", "D", "SD", ShareMediaTypeImage);
+    auto s = [](const char* text) { return NSString::stringWithString(text); };
+    const auto inherit = SocialSharing::inheritValue();
+    content->addInstagramUnitWithTitle_image(s("S"), png);
+    content->addVKontakteUnitWithMessage_attachments_url_groupId_friendsOnly_location(s("VK"), inherit, s("https://vk/app"),
+                                                                                      nullptr, nullptr, nullptr);
+    content->addQQUnitWithType_content_title_url_image(NSNumber::numberWithInteger(1), s("Q1"), s("first"), s("D"), jpg);
+    content->addQQUnitWithType_content_title_url_image(NSNumber::numberWithInteger(1), s("S"), s("Pellora"), s("D"), jpg);
+    content->addWeChatUnitForShareType_type_content_title_url_image_musicFileUrl_extInfo_fileData_emoticonData(
+        ShareTypeWeChatTimeline, NSNumber::numberWithInteger(1), s("SD"), s("S"), s("D"), jpg, nullptr, nullptr, nullptr,
+        nullptr);
+    content->addMailUnitWithSubject_content_isHTML_attachments_to_cc_bcc(s("Brambleworks"), s("S"),
+                                                                        NSNumber::numberWithBool(true), inherit, nullptr,
+                                                                        nullptr, nullptr);
+    EXPECT_EQ(content->units().size(), 5u) << "one unit per network";
+
+    // Every field in key order, pictures by name.
+    auto seen = [&](int32_t type) {
+        std::string out;
+        const NSDictionary fields = content->fieldsForShareType(type);
+        for (const auto& [key, value] : fields.entries()) {
+            std::string shown = value == png ? "P" : value == jpg ? "J" : value->description();
+            out += key + "=" + shown + ";";
+        }
+        return out;
+    };
+    struct Case {
+        int32_t type;
+        std::string fields;
+    };
+    const Case cases[] = {
+        {ShareTypeSinaWeibo, "content=S;defaultContent=S;description=SD;image=P;mediaType=1;title=T;url=D;"},
+        {ShareTypeInstagram, "content=S;defaultContent=S;description=SD;image=P;mediaType=1;title=S;url=D;"},
+        {ShareTypeVKontakte, "content=VK;defaultContent=S;description=SD;image=P;mediaType=1;title=T;url=https://vk/app;"},
+        {ShareTypeQQ, "content=S;defaultContent=S;description=SD;image=J;mediaType=1;title=Pellora;url=D;"},
+        {ShareTypeWeChatTimeline, "content=SD;defaultContent=S;description=SD;image=J;mediaType=1;title=S;url=D;"},
+        {ShareTypeWeChatSession, "content=S;defaultContent=S;description=SD;image=P;mediaType=1;title=T;url=D;"},
+        {ShareTypeMail, "content=S;defaultContent=S;description=SD;image=P;isHTML=1;mediaType=1;title=Brambleworks;url=D;"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(seen(c.type), c.fields) << c.type;
+
+    // Absent content fields stay absent, also where a unit inherits them.
+    auto bare = SocialSharing::content_defaultContent_image_title_url_description_mediaType("#tag", "", nullptr, std::nullopt,
+                                                                                           std::nullopt, std::nullopt, 0);
+    bare->addMailUnitWithSubject_content_isHTML_attachments_to_cc_bcc(s("B"), s("#tag"), nullptr, inherit, nullptr, nullptr,
+                                                                     nullptr);
+    EXPECT_EQ(bare->fieldsForShareType(ShareTypeMail).objectForKey(ShareFieldImage), nullptr);
+    EXPECT_EQ(bare->fieldsForShareType(ShareTypeMail).count(), 4u); // content, defaultContent, mediaType, title
+}
+
+TEST(ShareContent, PicturesFromImagesAndFiles) {
+    ScratchFolder folder;
+    UIGraphicsBeginImageContextWithOptions({8, 6}, true, 1);
+    UIColor::greenColor()->setFill();
+    UIRectFill(CGRectMake(0, 0, 8, 6));
+    auto image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+
+    auto jpg = SocialSharing::jpegPicture_quality(image, 1.0);
+    auto png = SocialSharing::pngPicture(image);
+    ASSERT_TRUE(jpg && png);
+    EXPECT_EQ(jpg->extension(), "jpg");
+    EXPECT_EQ(jpg->bytes(), UIImageJPEGRepresentation(image, 1.0));
+    EXPECT_EQ(png->extension(), "png");
+    ASSERT_TRUE(png->image());
+    EXPECT_EQ(png->image()->size().width, 8);
+    EXPECT_EQ(SocialSharing::jpegPicture_quality(nullptr, 1.0), nullptr) << "no picture, no bytes";
+    EXPECT_EQ(SocialSharing::pngPicture(nullptr), nullptr);
+
+    // A file keeps its bytes; its extension names the kind.
+    const std::string gif = folder / "res6.GIF";
+    ASSERT_TRUE(writeFileContents(gif, "GIF89a-bytes", false));
+    auto fromFile = SocialSharing::pictureWithContentsOfFile(gif);
+    ASSERT_TRUE(fromFile);
+    EXPECT_EQ(fromFile->extension(), "gif");
+    EXPECT_EQ(std::string(fromFile->bytes().begin(), fromFile->bytes().end()), "GIF89a-bytes");
+    LogCapture console;
+    EXPECT_EQ(SocialSharing::pictureWithContentsOfFile(folder / "missing.gif"), nullptr);
+    EXPECT_EQ(SocialSharing::pictureWithContentsOfFile(folder.path()), nullptr) << "a folder is no picture";
+}
+
+TEST(ShareContent, NetworkNamesAndIcons) {
+    EXPECT_EQ(SocialSharing::networkNameWithType(ShareTypeSinaWeibo), "Sina Weibo");
+    EXPECT_EQ(SocialSharing::networkNameWithType(ShareTypeFlickr), "Flickr");
+    EXPECT_EQ(SocialSharing::networkNameWithType(999), "");
+    auto icon = SocialSharing::networkIconWithType(ShareTypeTencentWeibo);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->size().width, 57);
+    EXPECT_EQ(SocialSharing::networkIconWithType(ShareTypeTencentWeibo), icon) << "drawn once";
+    EXPECT_NE(SocialSharing::networkIconWithType(ShareTypeQQ), icon);
 }
 
 } // namespace
