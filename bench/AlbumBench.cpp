@@ -106,12 +106,11 @@ public:
         picker_ = std::make_shared<UIImagePickerController>();
         picker_->setSourceType(UIImagePickerControllerSourceTypePhotoLibrary);
     }
-    // Shows the screen: every cell placed, the first request for thumbnails sent.
+    // Shows the screen: every cell placed; the thumbnails are asked for on the loop's next pass.
     void show() {
         host_.window()->setRootViewController(picker_);
         host_.window()->makeKeyAndVisible();
         screen_ = std::dynamic_pointer_cast<UIImagePickerAlbumViewController>(picker_->topViewController());
-        NSRunLoop::mainRunLoop().runUntilIdle(false);
     }
     bool visibleFilled() const {
         for (size_t index : screen_->visibleCellIndexes())
