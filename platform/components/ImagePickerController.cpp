@@ -1,9 +1,13 @@
 #include "platform/components/ImagePickerController.h"
 
+#include "platform/components/AlbumThumbnailLoader.h"
+
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSException.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
@@ -36,18 +40,25 @@ bool hasPictureExtension(const std::string& name) {
     return extension == "png" || extension == "jpg" || extension == "jpeg" || extension == "webp";
 }
 
-// The picture scaled to fill a square cell of side points (cropped to the middle), drawn
-// upright; small enough to keep a whole album in memory.
-std::shared_ptr<UIImage> thumbnailOf(const std::shared_ptr<UIImage>& picture, CGFloat side) {
-    const CGSize size = picture->size();
-    if (size.width <= 0 || size.height <= 0) return nullptr;
-    const CGFloat scale = std::max(side / size.width, side / size.height);
-    const CGSize drawn{size.width * scale, size.height * scale};
-    UIGraphicsBeginImageContextWithOptions({side, side}, true, UIScreen::mainScreen()->scale());
-    picture->drawInRect({{(side - drawn.width) / 2, (side - drawn.height) / 2}, drawn});
-    auto thumbnail = UIGraphicsGetImageFromCurrentImageContext();
+std::string fileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// What a cell whose picture cannot be read shows: a crossed-out picture frame on grey.
+std::shared_ptr<UIImage> brokenCellPicture(CGFloat side, CGFloat scale) {
+    UIGraphicsBeginImageContextWithOptions({side, side}, true, scale);
+    CGContextRef c = UIGraphicsGetCurrentContext();
+    CGContextSetGrayFillColor(c, 0.78, 1);
+    CGContextFillRect(c, CGRectMake(0, 0, side, side));
+    const CGRect frame = CGRectInset(CGRectMake(0, 0, side, side), side * 0.25, side * 0.3);
+    CGContextSetGrayStrokeColor(c, 0.45, 1);
+    CGContextSetLineWidth(c, 2);
+    CGContextStrokeRect(c, frame);
+    CGContextBeginPath(c);
+    CGContextMoveToPoint(c, CGRectGetMinX(frame), CGRectGetMaxY(frame));
+    CGContextAddLineToPoint(c, CGRectGetMaxX(frame), CGRectGetMinY(frame));
+    CGContextStrokePath(c);
+    auto picture = UIGraphicsGetImageFromCurrentImageContext();
     UIGraphicsEndImageContext();
-    return thumbnail;
+    return picture;
 }
 
 } // namespace
@@ -70,6 +81,10 @@ std::vector<std::string> PhotoAlbumPicturePaths() {
         struct stat st{};
         // lstat: a link in the album is not followed out of it.
         if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (st.st_size == 0) {
+            NSLog("Photo library: %s is not a picture that can be read; it is left out", name.c_str());
+            continue;
+        }
         entries.push_back({path, st.st_mtim});
     }
     closedir(dir);
@@ -126,6 +141,9 @@ std::shared_ptr<UIImagePickerController> UIImagePickerAlbumViewController::picke
     return std::dynamic_pointer_cast<UIImagePickerController>(parentViewController());
 }
 
+UIImagePickerAlbumViewController::UIImagePickerAlbumViewController() = default;
+UIImagePickerAlbumViewController::~UIImagePickerAlbumViewController() = default;
+
 void UIImagePickerAlbumViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
     auto root = view();
@@ -141,29 +159,25 @@ void UIImagePickerAlbumViewController::viewDidLoad() {
     root->addSubview(grid_);
     registerOutlet("gridView", grid_);
 
+    // Only the folder is read here: every cell is in place before any picture is opened.
+    paths_ = PhotoAlbumPicturePaths();
     const int columns = static_cast<int>((screen.size.width - kCellGap) / (kCellSide + kCellGap));
-    size_t index = 0;
-    for (const auto& path : PhotoAlbumPicturePaths()) {
-        auto picture = UIImage::imageWithContentsOfFile(path);
-        auto thumbnail = picture ? thumbnailOf(picture, kCellSide) : nullptr;
-        if (!thumbnail) {
-            NSLog("Photo library: %s is not a picture that can be read; it is left out",
-                  path.substr(path.rfind('/') + 1).c_str());
-            continue;
-        }
+    auto placeholder = UIColor::colorWithWhite_alpha(0.9, 1);
+    cells_.reserve(paths_.size());
+    for (size_t index = 0; index < paths_.size(); ++index) {
         const int column = static_cast<int>(index % columns);
         const int row = static_cast<int>(index / columns);
         auto cell = UIButton::buttonWithType(UIButtonTypeCustom);
         cell->setFrame(CGRectMake(kCellGap + column * (kCellSide + kCellGap), kCellGap + row * (kCellSide + kCellGap),
                                   kCellSide, kCellSide));
-        cell->setBackgroundImage_forState(thumbnail, UIControlStateNormal);
+        cell->setBackgroundColor(placeholder);
         cell->setTag(static_cast<int32_t>(index));
         cell->addTarget_action_forControlEvents(this, &UIImagePickerAlbumViewController::thumbnailTapped,
                                                 UIControlEventTouchUpInside);
         grid_->addSubview(cell);
-        paths_.push_back(path);
-        ++index;
+        cells_.push_back(cell);
     }
+    states_.assign(paths_.size(), CellState::Placeholder);
     const size_t rows = (paths_.size() + columns - 1) / columns;
     grid_->setContentSize({screen.size.width, kCellGap + static_cast<CGFloat>(rows) * (kCellSide + kCellGap)});
 
@@ -174,7 +188,70 @@ void UIImagePickerAlbumViewController::viewDidLoad() {
         emptyLabel_->setTextColor(UIColor::grayColor());
         emptyLabel_->setFont(UIFont::boldSystemFontOfSize(20));
         root->addSubview(emptyLabel_);
+        return;
     }
+
+    const CGFloat scale = UIScreen::mainScreen()->scale();
+    std::weak_ptr<UIImagePickerAlbumViewController> weakSelf =
+        std::static_pointer_cast<UIImagePickerAlbumViewController>(shared_from_this());
+    AlbumThumbnailLoader::Options options;
+    options.cellPixels = static_cast<size_t>(std::lround(kCellSide * scale));
+    options.scale = scale;
+    options.cacheFolder = userCacheDirectory() + "/thumbnails";
+    loader_ = std::make_unique<AlbumThumbnailLoader>(
+        paths_, std::move(options),
+        [weakSelf](size_t index, std::shared_ptr<UIImage> cell) {
+            if (auto self = weakSelf.lock()) self->showThumbnail(index, cell);
+        });
+    grid_->setDelegate(std::static_pointer_cast<UIImagePickerAlbumViewController>(shared_from_this()));
+    // The loop's next pass: the screen goes up with its placeholders before any work is asked.
+    NSRunLoop::mainRunLoop().post([weakSelf] {
+        if (auto self = weakSelf.lock()) self->requestVisibleThumbnails();
+    });
+}
+
+std::vector<size_t> UIImagePickerAlbumViewController::visibleCellIndexes() const {
+    std::vector<size_t> visible;
+    if (!grid_) return visible;
+    const CGRect shown = grid_->bounds();
+    for (size_t index = 0; index < cells_.size(); ++index)
+        if (!CGRectIsEmpty(CGRectIntersection(cells_[index]->frame(), shown))) visible.push_back(index);
+    return visible;
+}
+
+void UIImagePickerAlbumViewController::requestVisibleThumbnails() {
+    if (loader_) loader_->request(visibleCellIndexes());
+}
+
+void UIImagePickerAlbumViewController::scrollViewDidScroll(const std::shared_ptr<UIScrollView>&) {
+    requestVisibleThumbnails();
+}
+
+void UIImagePickerAlbumViewController::showThumbnail(size_t index, const std::shared_ptr<UIImage>& cell) {
+    if (index >= cells_.size() || states_[index] != CellState::Placeholder) return;
+    if (!cell) {
+        NSLog("Photo library: %s is not a picture that can be read; its cell shows as broken",
+              fileName(paths_[index]).c_str());
+        markBroken(index);
+        return;
+    }
+    cells_[index]->setBackgroundImage_forState(cell, UIControlStateNormal);
+    states_[index] = CellState::Thumbnail;
+}
+
+void UIImagePickerAlbumViewController::markBroken(size_t index) {
+    if (!brokenPicture_) brokenPicture_ = brokenCellPicture(kCellSide, UIScreen::mainScreen()->scale());
+    cells_[index]->setBackgroundImage_forState(brokenPicture_, UIControlStateNormal);
+    cells_[index]->setEnabled(false);
+    states_[index] = CellState::Broken;
+}
+
+std::shared_ptr<UIButton> UIImagePickerAlbumViewController::cellAtIndex(size_t index) const {
+    return index < cells_.size() ? cells_[index] : nullptr;
+}
+
+UIImagePickerAlbumViewController::CellState UIImagePickerAlbumViewController::cellStateAtIndex(size_t index) const {
+    return index < states_.size() ? states_[index] : CellState::Broken;
 }
 
 void UIImagePickerAlbumViewController::thumbnailTapped(const std::shared_ptr<NSObject>& sender) {
@@ -184,11 +261,12 @@ void UIImagePickerAlbumViewController::thumbnailTapped(const std::shared_ptr<NSO
 }
 
 void UIImagePickerAlbumViewController::pickPictureAtIndex(size_t index) {
-    if (index >= paths_.size()) return;
-    // Read again: the listing's copy was only for the thumbnail, and the file may have changed.
+    if (index >= paths_.size() || states_[index] == CellState::Broken) return;
+    // The whole picture: the thumbnail was only a reduced copy, and the file may have changed.
     auto picture = UIImage::imageWithContentsOfFile(paths_[index]);
     if (!picture) {
-        NSLog("Photo library: %s can no longer be read", paths_[index].substr(paths_[index].rfind('/') + 1).c_str());
+        NSLog("Photo library: %s can no longer be read", fileName(paths_[index]).c_str());
+        markBroken(index);
         return;
     }
     if (auto p = picker()) p->finishPickingImage(picture);

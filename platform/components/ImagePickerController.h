@@ -4,8 +4,10 @@
 // picture (with its EXIF orientation as the picture's orientation flag) or as a cancel.
 //
 // On this machine the photo library is the album folder (PhotoAlbumDirectory()): a screen lists
-// its pictures as thumbnails, newest first; a tap picks one. Files that cannot be decoded are
-// left out with a log line. There is no camera.
+// its pictures as thumbnails, newest first; a tap picks one. The screen shows a cell per picture
+// as soon as the folder is read; thumbnails fill in as workers make them (AlbumThumbnailLoader).
+// Empty files are left out with a log line; a picture found undecodable once the screen is up
+// keeps its cell, shown as broken, which cannot be picked. There is no camera.
 //
 //   if (!UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceTypePhotoLibrary)) return;
 //   auto picker = std::make_shared<UIImagePickerController>();
@@ -23,6 +25,8 @@
 #include <string>
 #include <vector>
 
+class AlbumThumbnailLoader;
+class UIButton;
 class UIImage;
 class UIImagePickerController;
 class UILabel;
@@ -48,7 +52,7 @@ public:
 std::string PhotoAlbumDirectory();
 
 // The album's picture files (PNG, JPEG, WebP by extension; regular files only), newest first by
-// modification time, then by name.
+// modification time, then by name. Empty files are left out, each with a log line.
 std::vector<std::string> PhotoAlbumPicturePaths();
 
 class UIImagePickerController : public UINavigationController {
@@ -81,20 +85,32 @@ private:
     std::weak_ptr<UIImagePickerControllerDelegate> delegate_;
 };
 
-// The photo library's screen: the album's pictures as a grid of thumbnails (4 per row, newest
-// first) under a navigation bar with a Cancel button. Thumbnail buttons carry their index as tag.
-class UIImagePickerAlbumViewController : public UIViewController {
+// The photo library's screen: the album's pictures as a grid of cells (4 per row, newest first)
+// under a navigation bar with a Cancel button. Cell buttons carry their index as tag. A cell
+// shows a neutral placeholder until its thumbnail comes; the cells in view are asked for first,
+// again whenever the grid scrolls.
+class UIImagePickerAlbumViewController : public UIViewController, public UIScrollViewDelegate {
 public:
     // Side of a thumbnail cell and the gap around it, in points.
     static constexpr CGFloat kCellSide = 75;
     static constexpr CGFloat kCellGap = 4;
 
-    void viewDidLoad() override;
+    enum class CellState { Placeholder, Thumbnail, Broken };
 
-    // The pictures listed, in order (only files that decode).
+    UIImagePickerAlbumViewController();
+    ~UIImagePickerAlbumViewController() override;
+
+    void viewDidLoad() override;
+    void scrollViewDidScroll(const std::shared_ptr<UIScrollView>& scrollView) override;
+
+    // The pictures listed, in order, one cell each.
     const std::vector<std::string>& picturePaths() const { return paths_; }
     const std::shared_ptr<UIScrollView>& gridView() const { return grid_; }
-    // Picks the picture at index, as a tap on its thumbnail does.
+    std::shared_ptr<UIButton> cellAtIndex(size_t index) const;
+    CellState cellStateAtIndex(size_t index) const;
+    // The indexes of the cells the grid shows now, in reading order.
+    std::vector<size_t> visibleCellIndexes() const;
+    // Picks the picture at index, as a tap on its cell does; a broken cell picks nothing.
     void pickPictureAtIndex(size_t index);
 
     std::string description() const override { return "<UIImagePickerAlbumViewController>"; }
@@ -102,9 +118,16 @@ public:
 private:
     void thumbnailTapped(const std::shared_ptr<NSObject>& sender);
     void cancelTapped(const std::shared_ptr<NSObject>& sender);
+    void requestVisibleThumbnails();
+    void showThumbnail(size_t index, const std::shared_ptr<UIImage>& cell);
+    void markBroken(size_t index);
     std::shared_ptr<UIImagePickerController> picker() const;
 
     std::vector<std::string> paths_;
+    std::vector<std::shared_ptr<UIButton>> cells_;
+    std::vector<CellState> states_;
     std::shared_ptr<UIScrollView> grid_;
     std::shared_ptr<UILabel> emptyLabel_;
+    std::shared_ptr<UIImage> brokenPicture_;
+    std::unique_ptr<AlbumThumbnailLoader> loader_;
 };

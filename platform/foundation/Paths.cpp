@@ -123,6 +123,11 @@ std::string applicationConfigDirectory() {
     return ensured(base + "/" + kApplicationFolder);
 }
 
+std::string userCacheDirectory() {
+    if (auto home = absoluteEnv("PELLORA_HOME")) return *home + "/cache";
+    return absoluteEnv("XDG_CACHE_HOME").value_or(homeDirectory() + "/.cache");
+}
+
 std::optional<std::string> readFileContents(const std::string& path, std::string* error,
                                             bool* missing, size_t maxBytes) {
     if (missing) *missing = false;
@@ -200,7 +205,7 @@ mode_t currentUmask() {
 } // namespace
 
 bool writeTemporaryBeside(const std::string& path, const std::string& bytes, mode_t mode, std::string* temporary,
-                          std::string* error) {
+                          std::string* error, bool flushed) {
     auto fail = [&](int code) {
         if (error) *error = errnoText(code);
         return false;
@@ -215,7 +220,7 @@ bool writeTemporaryBeside(const std::string& path, const std::string& bytes, mod
     };
     // mkostemp makes the file 0600; give it the mode a plain create would (umask applied).
     if (fchmod(fd, mode & ~currentUmask()) != 0) return abandon(errno);
-    if (!writeAll(fd, bytes) || fsync(fd) != 0) return abandon(errno);
+    if (!writeAll(fd, bytes) || (flushed && fsync(fd) != 0)) return abandon(errno);
     if (close(fd) != 0) {
         int code = errno;
         unlink(name.c_str());
@@ -275,7 +280,7 @@ std::optional<std::string> writeFileContentsToFreshPath(const std::string& folde
 }
 
 bool writeFileContents(const std::string& path, const std::string& bytes, bool atomically,
-                       mode_t mode, std::string* error) {
+                       mode_t mode, std::string* error, bool flushed) {
     auto fail = [&](int code) {
         if (error) *error = errnoText(code);
         return false;
@@ -292,7 +297,7 @@ bool writeFileContents(const std::string& path, const std::string& bytes, bool a
         return ok ? true : fail(code);
     }
     std::string temporary;
-    if (!writeTemporaryBeside(path, bytes, mode, &temporary, error)) return false;
+    if (!writeTemporaryBeside(path, bytes, mode, &temporary, error, flushed)) return false;
     if (rename(temporary.c_str(), path.c_str()) != 0) {
         int code = errno;
         unlink(temporary.c_str());

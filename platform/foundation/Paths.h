@@ -1,15 +1,17 @@
 #pragma once
 // Where the application keeps its files, and careful file reading and writing.
 //
-// Folders (PELLORA_HOME, when set to an absolute path, puts all three under it for tests):
+// Folders (PELLORA_HOME, when set to an absolute path, puts them all under it for tests):
 //   NSTemporaryDirectory()        $PELLORA_HOME/tmp, else $TMPDIR/pellora-<uid> (or /tmp/...)
 //   applicationDataDirectory()    $PELLORA_HOME/data, else $XDG_DATA_HOME/pellora
 //                                 (default ~/.local/share/pellora): album, outbox
 //   applicationConfigDirectory()  $PELLORA_HOME/config, else $XDG_CONFIG_HOME/pellora
 //                                 (default ~/.config/pellora): user defaults, settings
-// Each is created on demand with mode 0700 and returned without a trailing slash. The temporary
-// folder is private to the user: a folder of that name owned by someone else, or a symbolic link,
-// is never used (a fresh private one is made instead).
+//   userCacheDirectory()          $PELLORA_HOME/cache, else $XDG_CACHE_HOME (default ~/.cache):
+//                                 the desktop's shared caches (album thumbnails); not created here
+// The first three are created on demand with mode 0700; all come without a trailing slash. The
+// temporary folder is private to the user: a folder of that name owned by someone else, or a
+// symbolic link, is never used (a fresh private one is made instead).
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -18,6 +20,7 @@
 std::string NSTemporaryDirectory();
 std::string applicationDataDirectory();
 std::string applicationConfigDirectory();
+std::string userCacheDirectory();
 
 // mkdir -p; new folders get the mode. True when the folder exists afterwards.
 bool createDirectoryAtPath(const std::string& path, mode_t mode = 0700);
@@ -30,13 +33,16 @@ std::optional<std::string> readFileContents(const std::string& path, std::string
 
 // Writes the bytes to path. Atomically: into a temporary file beside it, flushed, then renamed
 // over path, so readers see the old or the new content, never a part. New files get the mode.
+// A cache that rebuilds a damaged entry may skip the flush (flushed false): after a crash the
+// entry can then be empty, but the write does not wait for the disk.
 bool writeFileContents(const std::string& path, const std::string& bytes, bool atomically,
-                       mode_t mode = 0644, std::string* error = nullptr);
+                       mode_t mode = 0644, std::string* error = nullptr, bool flushed = true);
 
 // Writes the bytes into a new temporary file named after path (path + a random suffix), flushed
-// and closed; its name goes to temporary. False with the reason in error.
+// (unless flushed is false, as above) and closed; its name goes to temporary. False with the
+// reason in error.
 bool writeTemporaryBeside(const std::string& path, const std::string& bytes, mode_t mode, std::string* temporary,
-                          std::string* error = nullptr);
+                          std::string* error = nullptr, bool flushed = true);
 
 // Moves a file or folder into folder as stem + extension, or stem-2 + extension, stem-3... the
 // first name that is free: an existing entry is never replaced, even by a writer racing this one.

@@ -3,6 +3,7 @@
 #include "platform/foundation/NSException.h"
 #include "platform/foundation/NSLog.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -156,7 +157,13 @@ bool NSRunLoop::runOne(double dueBy) {
             return false;
         }
     }
+    const double started = steadySeconds();
     task();
+    const double took = steadySeconds() - started;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        longestTask_ = std::max(longestTask_, took);
+    }
     return true;
 }
 
@@ -253,6 +260,11 @@ size_t NSRunLoop::pendingTimerCount() const {
 int NSRunLoop::liveWorkerCount() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return liveWorkers_;
+}
+
+double NSRunLoop::takeLongestTaskSeconds() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::exchange(longestTask_, 0.0);
 }
 
 void NSRunLoop::setWakeHandler(std::function<void()> handler) {

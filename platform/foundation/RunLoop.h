@@ -90,6 +90,9 @@ public:
     size_t pendingTaskCount() const;
     size_t pendingTimerCount() const;
     int liveWorkerCount() const;
+    // The longest a single task or timer has held the main thread since the last call, in
+    // seconds; starts again from 0. For measuring how smooth the loop stays under load.
+    double takeLongestTaskSeconds();
 
     // Called whenever a task or timer is added, from the adding thread; for a host whose event
     // wait must be woken. Empty by default.
@@ -132,6 +135,7 @@ private:
     double manualNow_ = 0;
     double realOffset_ = 0; // added to the monotonic clock so time never runs backwards
     int liveWorkers_ = 0;
+    double longestTask_ = 0;
     bool exiting_ = false;
     std::function<void()> wakeHandler_;
     std::thread::id mainThread_;

@@ -232,18 +232,21 @@ std::atomic<uint64_t> maximumPixelCount{kUIImageDefaultMaximumPixelCount};
 
 // ---- Decoding ----
 
-std::shared_ptr<UIImage> decode(const uint8_t* d, size_t n, CGFloat scale, const std::string& what) {
+// Every picture the application reads passes here, whole or reduced: the checks on outside bytes
+// come before the codec sees them. Pixels as the codec gives them (8-bit, 1, 3 or 4 channels,
+// B, G, R order), empty with a log line when the bytes are no usable picture.
+cv::Mat decodePixels(const uint8_t* d, size_t n, const std::string& what, int flags) {
     if (n == 0) {
         NSLog("UIImage: %s is empty", what.c_str());
-        return nullptr;
+        return {};
     }
     if (!isPNG(d, n) && !isJPEG(d, n) && !isWebP(d, n)) {
         NSLog("UIImage: %s is not a PNG, JPEG or WebP picture", what.c_str());
-        return nullptr;
+        return {};
     }
     if (isJPEG(d, n) && !jpegHasEnd(d, n)) {
         NSLog("UIImage: cannot decode %s: truncated JPEG", what.c_str());
-        return nullptr;
+        return {};
     }
     // The size comes from the header, before the decoder allocates for it: a few kilobytes can
     // declare a picture of gigabytes.
@@ -252,62 +255,85 @@ std::shared_ptr<UIImage> decode(const uint8_t* d, size_t n, CGFloat scale, const
     if (pixels > maximumPixelCount.load()) {
         NSLog("UIImage: %s is not read: %u x %u pixels is more than the limit of %llu pixels", what.c_str(),
               header.width, header.height, static_cast<unsigned long long>(maximumPixelCount.load()));
-        return nullptr;
+        return {};
     }
     if (header.animated) {
         NSLog("UIImage: cannot decode %s: an animated WebP (only still pictures can be read)", what.c_str());
-        return nullptr;
+        return {};
     }
     cv::Mat decoded;
     try {
-        // As stored: the orientation is kept as a flag, never applied to the pixels.
         const cv::Mat encoded(1, static_cast<int>(std::min<size_t>(n, INT32_MAX)), CV_8UC1, const_cast<uint8_t*>(d));
-        decoded = cv::imdecode(encoded, cv::IMREAD_UNCHANGED);
+        decoded = cv::imdecode(encoded, flags);
     } catch (const cv::Exception& e) {
         NSLog("UIImage: cannot decode %s: %s", what.c_str(), e.what());
-        return nullptr;
+        return {};
     }
     if (decoded.empty()) {
         NSLog("UIImage: cannot decode %s: corrupt or truncated", what.c_str());
-        return nullptr;
+        return {};
     }
     if (decoded.depth() == CV_16U) decoded.convertTo(decoded, CV_8U, 1.0 / 257);
     if (decoded.depth() != CV_8U || (decoded.channels() != 1 && decoded.channels() != 3 && decoded.channels() != 4)) {
         NSLog("UIImage: %s has an unsupported pixel format", what.c_str());
-        return nullptr;
+        return {};
     }
+    return decoded;
+}
+
+// A bitmap of decoded pixels: gray stays gray; colour is kept in Cairo's own 32-bit layout so
+// drawing needs no conversion.
+CGImageRef bitmapFromPixels(const cv::Mat& decoded) {
     const size_t w = static_cast<size_t>(decoded.cols), h = static_cast<size_t>(decoded.rows);
-    CGImageRef image;
     if (decoded.channels() == 1) {
         std::vector<uint8_t> bytes(w * h);
         for (size_t y = 0; y < h; ++y) std::memcpy(bytes.data() + y * w, decoded.ptr(static_cast<int>(y)), w);
-        image = CGImageCreate(w, h, 8, 8, w, CGColorSpaceCreateDeviceGray(), kCGImageAlphaNone, std::move(bytes));
-    } else {
-        // Kept in Cairo's own 32-bit layout so drawing needs no conversion.
-        const bool little = std::endian::native == std::endian::little;
-        std::vector<uint8_t> bytes(w * h * 4);
-        bool opaque = true;
-        for (size_t y = 0; y < h; ++y) {
-            const uint8_t* src = decoded.ptr(static_cast<int>(y));
-            uint8_t* dst = bytes.data() + y * w * 4;
-            const int n = decoded.channels();
-            for (size_t x = 0; x < w; ++x, src += n, dst += 4) {
-                const uint32_t a = n == 4 ? src[3] : 255;
-                opaque &= a == 255;
-                const uint8_t b = static_cast<uint8_t>((src[0] * a + 127) / 255);
-                const uint8_t g = static_cast<uint8_t>((src[1] * a + 127) / 255);
-                const uint8_t r = static_cast<uint8_t>((src[2] * a + 127) / 255);
-                if (little) dst[0] = b, dst[1] = g, dst[2] = r, dst[3] = static_cast<uint8_t>(a);
-                else dst[0] = static_cast<uint8_t>(a), dst[1] = r, dst[2] = g, dst[3] = b;
-            }
-        }
-        const CGBitmapInfo order = little ? kCGBitmapByteOrder32Little : kCGBitmapByteOrder32Big;
-        image = CGImageCreate(w, h, 8, 32, w * 4, CGColorSpaceCreateDeviceRGB(),
-                              (opaque ? kCGImageAlphaNoneSkipFirst : kCGImageAlphaPremultipliedFirst) | order,
-                              std::move(bytes));
+        return CGImageCreate(w, h, 8, 8, w, CGColorSpaceCreateDeviceGray(), kCGImageAlphaNone, std::move(bytes));
     }
+    const bool little = std::endian::native == std::endian::little;
+    std::vector<uint8_t> bytes(w * h * 4);
+    bool opaque = true;
+    for (size_t y = 0; y < h; ++y) {
+        const uint8_t* src = decoded.ptr(static_cast<int>(y));
+        uint8_t* dst = bytes.data() + y * w * 4;
+        const int n = decoded.channels();
+        for (size_t x = 0; x < w; ++x, src += n, dst += 4) {
+            const uint32_t a = n == 4 ? src[3] : 255;
+            opaque &= a == 255;
+            const uint8_t b = static_cast<uint8_t>((src[0] * a + 127) / 255);
+            const uint8_t g = static_cast<uint8_t>((src[1] * a + 127) / 255);
+            const uint8_t r = static_cast<uint8_t>((src[2] * a + 127) / 255);
+            if (little) dst[0] = b, dst[1] = g, dst[2] = r, dst[3] = static_cast<uint8_t>(a);
+            else dst[0] = static_cast<uint8_t>(a), dst[1] = r, dst[2] = g, dst[3] = b;
+        }
+    }
+    const CGBitmapInfo order = little ? kCGBitmapByteOrder32Little : kCGBitmapByteOrder32Big;
+    return CGImageCreate(w, h, 8, 32, w * 4, CGColorSpaceCreateDeviceRGB(),
+                         (opaque ? kCGImageAlphaNoneSkipFirst : kCGImageAlphaPremultipliedFirst) | order,
+                         std::move(bytes));
+}
+
+std::shared_ptr<UIImage> decode(const uint8_t* d, size_t n, CGFloat scale, const std::string& what) {
+    // As stored: the orientation is kept as a flag, never applied to the pixels.
+    const cv::Mat decoded = decodePixels(d, n, what, cv::IMREAD_UNCHANGED);
+    if (decoded.empty()) return nullptr;
+    CGImageRef image = bitmapFromPixels(decoded);
     if (!image) return nullptr;
     return UIImage::imageWithCGImage_scale_orientation(image, scale, UIImageOrientationFromEXIF(exifOrientation(d, n)));
+}
+
+// The pixels turned upright for an orientation flag (raw rows as stored, flag as decode gives it).
+void turnUpright(cv::Mat& pixels, int32_t orientation) {
+    switch (orientation) {
+    case UIImageOrientationDown: cv::rotate(pixels, pixels, cv::ROTATE_180); break;
+    case UIImageOrientationLeft: cv::rotate(pixels, pixels, cv::ROTATE_90_COUNTERCLOCKWISE); break;
+    case UIImageOrientationRight: cv::rotate(pixels, pixels, cv::ROTATE_90_CLOCKWISE); break;
+    case UIImageOrientationUpMirrored: cv::flip(pixels, pixels, 1); break;
+    case UIImageOrientationDownMirrored: cv::flip(pixels, pixels, 0); break;
+    case UIImageOrientationLeftMirrored: cv::transpose(pixels, pixels); break;
+    case UIImageOrientationRightMirrored: cv::transpose(pixels, pixels), cv::flip(pixels, pixels, -1); break;
+    default: break;
+    }
 }
 
 CGFloat scaleFromName(const std::string& path) {
@@ -421,6 +447,54 @@ void UIImageSetMaximumPixelCount(uint64_t pixels) {
 }
 
 uint64_t UIImageMaximumPixelCount() { return maximumPixelCount.load(); }
+
+int UIImageJPEGThumbnailReduction(int longerSide, int wantedSide) {
+    // The codec rounds reduced sides up.
+    for (int reduction : {8, 4, 2})
+        if ((int64_t{longerSide} + reduction - 1) / reduction >= wantedSide) return reduction;
+    return 1;
+}
+
+std::shared_ptr<UIImage> UIImageThumbnailWithContentsOfFile(const std::string& path, size_t maxPixelSide) {
+    std::string why;
+    auto bytes = readFileContents(path, &why, nullptr, kMaxPictureFileBytes);
+    if (!bytes) {
+        NSLog("UIImage: cannot read %s: %s", path.c_str(), why.c_str());
+        return nullptr;
+    }
+    const auto* d = reinterpret_cast<const uint8_t*>(bytes->data());
+    const size_t n = bytes->size();
+    const int wanted = static_cast<int>(std::clamp<size_t>(maxPixelSide, 1, 1 << 15));
+    // Rows as stored: the orientation is applied below, once the picture is small.
+    constexpr int kAsStored = cv::IMREAD_IGNORE_ORIENTATION;
+    cv::Mat pixels;
+    if (isJPEG(d, n)) {
+        // libjpeg decodes at 1/2, 1/4 or 1/8 for a fraction of the work; the header's size says
+        // how far it may go.
+        const PictureHeader header = pictureHeader(d, n);
+        const int reduction =
+            UIImageJPEGThumbnailReduction(static_cast<int>(std::min<uint32_t>(std::max(header.width, header.height),
+                                                                              INT32_MAX)),
+                                          wanted);
+        const int flags = reduction == 8   ? cv::IMREAD_REDUCED_COLOR_8
+                          : reduction == 4 ? cv::IMREAD_REDUCED_COLOR_4
+                          : reduction == 2 ? cv::IMREAD_REDUCED_COLOR_2
+                                           : cv::IMREAD_COLOR;
+        pixels = decodePixels(d, n, path, flags | kAsStored);
+    } else {
+        pixels = decodePixels(d, n, path, cv::IMREAD_UNCHANGED);
+    }
+    if (pixels.empty()) return nullptr;
+    const int longer = std::max(pixels.cols, pixels.rows);
+    if (longer > wanted) {
+        const double f = static_cast<double>(wanted) / longer;
+        const cv::Size size(std::max(1, static_cast<int>(std::lround(pixels.cols * f))),
+                            std::max(1, static_cast<int>(std::lround(pixels.rows * f))));
+        cv::resize(pixels, pixels, size, 0, 0, cv::INTER_AREA);
+    }
+    turnUpright(pixels, UIImageOrientationFromEXIF(exifOrientation(d, n)));
+    return UIImage::imageWithCGImage(bitmapFromPixels(pixels));
+}
 
 std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
     const fs::path relative(name);

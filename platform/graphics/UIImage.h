@@ -76,5 +76,14 @@ constexpr uint64_t kUIImageDefaultMaximumPixelCount = 100'000'000;
 void UIImageSetMaximumPixelCount(uint64_t pixels);
 uint64_t UIImageMaximumPixelCount();
 
+// A small upright copy of a picture file, for lists of pictures: scaled down to fit a square of
+// maxPixelSide pixels (never enlarged), the EXIF orientation applied, scale 1. A JPEG is decoded
+// at reduced size in the codec itself: the strongest of 1/8, 1/4 and 1/2 that still gives
+// maxPixelSide pixels on the longer side. nullptr and a log line for what imageWithContentsOfFile
+// refuses. Safe on any thread.
+std::shared_ptr<UIImage> UIImageThumbnailWithContentsOfFile(const std::string& path, size_t maxPixelSide);
+// That reduction (8, 4, 2 or 1), from the picture's longer side and the side wanted.
+int UIImageJPEGThumbnailReduction(int longerSide, int wantedSide);
+
 // The flag for an EXIF orientation tag value 1..8 (anything else: up).
 UIImageOrientation UIImageOrientationFromEXIF(int exifOrientation);

@@ -197,11 +197,11 @@ void ScriptRunner::addStandardSteps() {
                     if (i < 8) names += (names.empty() ? "" : ", ") + name;
                     continue;
                 }
-                for (const auto& cell : album->gridView()->subviews()) {
-                    if (cell->tag() == static_cast<int32_t>(i) && std::dynamic_pointer_cast<UIButton>(cell)) {
-                        tapView(cell, inQuotes(name));
-                        return;
-                    }
+                if (album->cellStateAtIndex(i) == UIImagePickerAlbumViewController::CellState::Broken)
+                    throw ScriptError("the album's picture " + inQuotes(name) + " cannot be read");
+                if (auto cell = album->cellAtIndex(i)) {
+                    tapView(cell, inQuotes(name));
+                    return;
                 }
             }
             throw ScriptError("the album has no picture named " + inQuotes(s.arguments[0]) +

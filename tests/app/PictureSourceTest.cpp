@@ -233,6 +233,7 @@ TEST_F(PictureSourceTest, AlbumPhotoIsUprightAndCappedThenHandedOver) {
     ASSERT_TRUE(screen);
     ui().tap("albumButton");
     ui().advance(kTransition);
+    ui().runUntilIdle(); // the thumbnails come in
     auto library = std::dynamic_pointer_cast<UIImagePickerController>(navigation()->presentedViewController());
     ASSERT_TRUE(library);
     auto album = std::dynamic_pointer_cast<UIImagePickerAlbumViewController>(library->topViewController());
@@ -318,6 +319,7 @@ TEST_F(PictureSourceTest, OnlyTheLastOfSeveralPicksIsHandedOver) {
     ASSERT_TRUE(pickScene(2, 3));
     ui().tap("albumButton");
     ui().advance(kTransition);
+    ui().runUntilIdle(); // the thumbnails come in
     auto library = std::dynamic_pointer_cast<UIImagePickerController>(navigation()->presentedViewController());
     ASSERT_TRUE(library);
     std::dynamic_pointer_cast<UIImagePickerAlbumViewController>(library->topViewController())->pickPictureAtIndex(0);

@@ -320,8 +320,11 @@ TEST_F(ScriptRunnerTest, PicksAnAlbumPictureByItsFileName) {
     ASSERT_TRUE(cv::imwrite(PhotoAlbumDirectory() + "/beach.png", makeTexturedPicture({90, 60}, 1)));
     ASSERT_TRUE(cv::imwrite(PhotoAlbumDirectory() + "/forest.png", makeTexturedPicture({40, 70}, 2)));
 
+    std::ofstream(PhotoAlbumDirectory() + "/torn.jpg") << "not a picture";
+
     EXPECT_NE(run("tap Photos\nadvance 1\nalbum lake.png").find("the album has no picture named \"lake.png\" (it has "),
               std::string::npos);
+    EXPECT_NE(run("wait\nalbum torn.jpg").find("the album's picture \"torn.jpg\" cannot be read"), std::string::npos);
     ASSERT_EQ(run("album forest.png\nadvance 1"), "");
     ASSERT_TRUE(panel->picked);
     EXPECT_EQ(panel->picked->size(), CGSizeMake(40, 70));

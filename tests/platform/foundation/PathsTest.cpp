@@ -21,6 +21,7 @@ TEST(Paths, PelloraHomeHoldsAllThreeFolders) {
     EXPECT_EQ(NSTemporaryDirectory(), home / "tmp");
     EXPECT_EQ(applicationDataDirectory(), home / "data");
     EXPECT_EQ(applicationConfigDirectory(), home / "config");
+    EXPECT_EQ(userCacheDirectory(), home / "cache");
     for (const char* folder : {"tmp", "data", "config"})
         EXPECT_EQ(modeOf(home / folder), 0700u) << folder;
 }
@@ -30,14 +31,18 @@ TEST(Paths, XdgFoldersAreUsedWhenAbsolute) {
     ScopedEnv noHome("PELLORA_HOME", std::nullopt);
     {
         ScopedEnv data("XDG_DATA_HOME", root / "data"), config("XDG_CONFIG_HOME", root / "conf");
+        ScopedEnv cache("XDG_CACHE_HOME", root / "cache");
         EXPECT_EQ(applicationDataDirectory(), root / "data/pellora");
         EXPECT_EQ(applicationConfigDirectory(), root / "conf/pellora");
+        EXPECT_EQ(userCacheDirectory(), root / "cache") << "shared with the desktop, not ours alone";
     }
     // Relative XDG values are to be ignored: HOME's defaults apply.
     ScopedEnv home("HOME", root.path());
     ScopedEnv data("XDG_DATA_HOME", "relative/data"), config("XDG_CONFIG_HOME", "");
+    ScopedEnv cache("XDG_CACHE_HOME", "cache");
     EXPECT_EQ(applicationDataDirectory(), root / ".local/share/pellora");
     EXPECT_EQ(applicationConfigDirectory(), root / ".config/pellora");
+    EXPECT_EQ(userCacheDirectory(), root / ".cache");
 }
 
 TEST(Paths, TemporaryFolderIsPrivateAndNeverSomeoneElses) {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -259,6 +261,18 @@ TEST_F(RunLoopTest, WakeHandlerHearsWorkFromOtherThreads) {
     loop.runUntilIdle(true);
     loop.setWakeHandler(nullptr);
     EXPECT_GE(wakes.load(), 2); // the posted task and the worker's end
+}
+
+TEST_F(RunLoopTest, TellsTheLongestTaskOnceAndStartsAgain) {
+    loop.takeLongestTaskSeconds();
+    loop.post([] {});
+    loop.post([] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); });
+    dispatch_after(1, [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
+    loop.runUntilIdle();
+    EXPECT_GE(loop.takeLongestTaskSeconds(), 0.03);
+    EXPECT_EQ(loop.takeLongestTaskSeconds(), 0);
+    loop.advance(1);
+    EXPECT_GE(loop.takeLongestTaskSeconds(), 0.05) << "timers count too";
 }
 
 } // namespace

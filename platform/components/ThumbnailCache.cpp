@@ -1,0 +1,155 @@
+#include "platform/components/ThumbnailCache.h"
+
+#include "platform/foundation/NSLog.h"
+#include "platform/foundation/Paths.h"
+#include "platform/graphics/UIImage.h"
+
+#include <glib.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <sys/stat.h>
+#include <system_error>
+
+namespace {
+
+struct StandardSize {
+    size_t side;
+    const char* folder;
+};
+constexpr StandardSize kSizes[] = {{128, "normal"}, {256, "large"}, {512, "x-large"}, {1024, "xx-large"}};
+
+const StandardSize& sizeFor(size_t pixelSide) {
+    for (const StandardSize& s : kSizes)
+        if (s.side >= pixelSide) return s;
+    return kSizes[std::size(kSizes) - 1];
+}
+
+constexpr const char* kURIKey = "Thumb::URI";
+constexpr const char* kMTimeKey = "Thumb::MTime";
+// A thumbnail is small; anything far larger in its place is not one.
+constexpr size_t kMaxEntryBytes = 16u << 20;
+constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+void appendBE32(std::string& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xFF));
+}
+uint32_t readBE32(const std::string& s, size_t at) {
+    const auto* p = reinterpret_cast<const uint8_t*>(s.data() + at);
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+std::string textChunk(const std::string& keyword, const std::string& text) {
+    std::string body = "tEXt" + keyword;
+    body.push_back('\0');
+    body += text;
+    std::string chunk;
+    appendBE32(chunk, static_cast<uint32_t>(body.size() - 4));
+    chunk += body;
+    appendBE32(chunk, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
+                                                   static_cast<uInt>(body.size()))));
+    return chunk;
+}
+
+// The value of a tEXt chunk of the PNG, if it has one with that keyword.
+std::optional<std::string> textValue(const std::string& png, const std::string& keyword) {
+    if (png.size() < 8 || std::memcmp(png.data(), kSignature, 8) != 0) return std::nullopt;
+    for (size_t pos = 8; pos + 12 <= png.size();) {
+        const size_t length = readBE32(png, pos);
+        if (length > png.size() - pos - 12) break;
+        const std::string_view type(png.data() + pos + 4, 4);
+        if (type == "IEND") break;
+        if (type == "tEXt") {
+            const std::string_view data(png.data() + pos + 8, length);
+            const size_t zero = data.find('\0');
+            if (zero != std::string_view::npos && data.substr(0, zero) == keyword)
+                return std::string(data.substr(zero + 1));
+        }
+        pos += 12 + length;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+ThumbnailCache::ThumbnailCache(std::string folder, size_t pixelSide)
+    : folder_(std::move(folder)), side_(sizeFor(pixelSide).side) {}
+
+std::string ThumbnailCache::sizeFolder() const {
+    if (folder_.empty()) return {};
+    return folder_ + "/" + sizeFor(side_).folder;
+}
+
+std::string ThumbnailCache::fileURI(const std::string& path) {
+    std::error_code ec;
+    const std::string absolute = std::filesystem::absolute(path, ec).lexically_normal().string();
+    if (ec || absolute.empty()) return {};
+    // GLib's escaping is the one the desktop's file managers hash.
+    gchar* uri = g_filename_to_uri(absolute.c_str(), nullptr, nullptr);
+    if (!uri) return {};
+    std::string result(uri);
+    g_free(uri);
+    return result;
+}
+
+std::string ThumbnailCache::entryName(const std::string& path) {
+    const std::string uri = fileURI(path);
+    if (uri.empty()) return {};
+    gchar* md5 = g_compute_checksum_for_string(G_CHECKSUM_MD5, uri.data(), static_cast<gssize>(uri.size()));
+    std::string name = std::string(md5) + ".png";
+    g_free(md5);
+    return name;
+}
+
+std::shared_ptr<UIImage> ThumbnailCache::lookup(const std::string& path, int64_t modified) const {
+    const std::string name = entryName(path);
+    if (folder_.empty() || name.empty()) return nullptr;
+    auto bytes = readFileContents(sizeFolder() + "/" + name, nullptr, nullptr, kMaxEntryBytes);
+    if (!bytes) return nullptr;
+    if (textValue(*bytes, kURIKey) != fileURI(path) || textValue(*bytes, kMTimeKey) != std::to_string(modified))
+        return nullptr;
+    std::shared_ptr<UIImage> image =
+        UIImage::imageWithData(std::vector<uint8_t>(bytes->begin(), bytes->end()));
+    if (!image || image->imageOrientation() != UIImageOrientationUp) return nullptr;
+    return image;
+}
+
+bool ThumbnailCache::store(const std::string& path, int64_t modified, const std::shared_ptr<UIImage>& thumbnail,
+                           std::string* error) const {
+    auto fail = [&](std::string why) {
+        if (error) *error = std::move(why);
+        return false;
+    };
+    const std::string name = entryName(path);
+    if (folder_.empty() || name.empty()) return fail("no cache folder");
+    const std::vector<uint8_t> png = UIImagePNGRepresentation(thumbnail);
+    // The text chunks go right after the header chunk, where readers look first.
+    constexpr size_t kHeaderEnd = 8 + 4 + 4 + 13 + 4;
+    if (png.size() < kHeaderEnd || std::memcmp(png.data() + 12, "IHDR", 4) != 0) return fail("cannot encode");
+    std::string bytes(reinterpret_cast<const char*>(png.data()), kHeaderEnd);
+    bytes += textChunk(kURIKey, fileURI(path));
+    bytes += textChunk(kMTimeKey, std::to_string(modified));
+    bytes.append(reinterpret_cast<const char*>(png.data()) + kHeaderEnd, png.size() - kHeaderEnd);
+    const std::string folder = sizeFolder();
+    if (!createDirectoryAtPath(folder, 0700)) return fail(folder + ": " + std::strerror(errno));
+    std::string why;
+    // Unflushed: a thumbnail lost to a crash is only made again.
+    if (!writeFileContents(folder + "/" + name, bytes, true, 0600, &why, false)) return fail(folder + ": " + why);
+    return true;
+}
+
+std::shared_ptr<UIImage> ThumbnailCache::thumbnailForFile(const std::string& path, std::string* storeError) const {
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0) {
+        NSLog("Thumbnails: cannot read %s: %s", path.c_str(), std::strerror(errno));
+        return nullptr;
+    }
+    const int64_t modified = st.st_mtim.tv_sec;
+    if (auto cached = lookup(path, modified)) return cached;
+    auto thumbnail = UIImageThumbnailWithContentsOfFile(path, side_);
+    if (thumbnail && !folder_.empty()) store(path, modified, thumbnail, storeError);
+    return thumbnail;
+}
