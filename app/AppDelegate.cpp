@@ -1,5 +1,7 @@
 #include "app/AppDelegate.h"
 
+#include "Vision/UIImageCVMatConverter.h"
+#include "app/MachineType.h"
 #include "platform/components/ComponentSettings.h"
 #include "platform/components/PushNotificationClient.h"
 #include "platform/components/UsageStatistics.h"
@@ -34,6 +36,9 @@ std::shared_ptr<WeChatCallbackReceiver> AppDelegate::selfAsWeChatReceiver() {
 bool AppDelegate::application_didFinishLaunchingWithOptions(const std::shared_ptr<UIApplication>& application,
                                                             const std::shared_ptr<NSDictionary>& launchOptions) {
     (void)launchOptions; // a launch from a push does not hand that push over
+
+    // The converter's camera redraws name the device by its model, which only this layer knows.
+    UIImageCVMatConverter::setMachineTypeLookup(&MachineType::machineType);
 
     auto push = PushNotificationClient::shared();
     push->setApplicationId_clientKey(setting("PushNotificationClient.ApplicationId"),
