@@ -33,19 +33,19 @@ void ComponentSheetViewController::viewDidLoad() {
     header->addSubview(heading_);
 
     CGFloat left = 0, right = screen.width;
-    for (auto& spec : sheetButtons()) {
-        const CGFloat x = spec.leading ? left : right - kButtonWidth;
+    for (auto& wanted : sheetButtons()) {
+        const CGFloat x = wanted.leading ? left : right - kButtonWidth;
         auto button = std::make_shared<UIButton>(CGRectMake(x, 0, kButtonWidth, kHeaderHeight));
-        button->setTitle_forState(spec.caption, UIControlStateNormal);
+        button->setTitle_forState(wanted.caption, UIControlStateNormal);
         button->setTitleColor_forState(UIColor::colorWithRed_green_blue_alpha(0, 0.48, 1, 1), UIControlStateNormal);
         button->titleLabel()->setFont(UIFont::systemFontOfSize(16));
-        auto action = std::move(spec.action);
+        auto action = std::move(wanted.action);
         button->addHandler_forControlEvents([action](const std::shared_ptr<NSObject>&) { action(); },
                                             UIControlEventTouchUpInside);
         header->addSubview(button);
-        registerOutlet(spec.outletName, button);
-        buttons_.emplace_back(spec.outletName, button);
-        (spec.leading ? left += kButtonWidth : right -= kButtonWidth);
+        registerOutlet(wanted.outletName, button);
+        buttons_.emplace_back(wanted.outletName, button);
+        (wanted.leading ? left += kButtonWidth : right -= kButtonWidth);
     }
     // The heading takes the room the buttons leave.
     heading_->setFrame(CGRectMake(left + kMargin, 0, std::max<CGFloat>(0, right - left - 2 * kMargin), kHeaderHeight));

@@ -21,7 +21,7 @@ bool isAtext(unsigned char c) {
     return std::isalnum(c) || (c != 0 && std::strchr("!#$%&'*+/=?^_`{|}~-", c) != nullptr);
 }
 
-// A plain addr-spec: dot-atom local part, a domain of letters, digits, '-' and dots.
+// A plain mail address: dot-atom local part, a domain of letters, digits, '-' and dots.
 bool isPlainAddress(const std::string& address) {
     const size_t at = address.find('@');
     if (at == std::string::npos || at == 0 || at + 1 >= address.size() || address.find('@', at + 1) != std::string::npos)

@@ -1,5 +1,5 @@
 #pragma once
-// The desktop's shared thumbnail cache, as the freedesktop.org thumbnail specification lays it
+// The desktop's shared thumbnail cache, as the freedesktop.org thumbnail standard lays it
 // out, so file managers and this program reuse each other's work:
 //
 //   <folder>/<size>/<md5 of the file's URI>.png     size: normal (128), large (256),

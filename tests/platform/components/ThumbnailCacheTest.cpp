@@ -46,7 +46,7 @@ cv::Vec4b centreOf(const std::shared_ptr<UIImage>& image) {
 }
 
 TEST(ThumbnailCacheNames, AreTheDesktopsOwn) {
-    // The worked example of the thumbnail specification.
+    // The worked example of the freedesktop.org thumbnail standard.
     EXPECT_EQ(ThumbnailCache::fileURI("/home/jens/photos/me.png"), "file:///home/jens/photos/me.png");
     EXPECT_EQ(ThumbnailCache::entryName("/home/jens/photos/me.png"), "c6ee772d9e49320e97ec29a7eb5b1697.png");
     EXPECT_EQ(ThumbnailCache::fileURI("/tmp/a b/\xC3\xA9t\xC3\xA9 #1%.jpg"), "file:///tmp/a%20b/%C3%A9t%C3%A9%20%231%25.jpg");
