@@ -31,6 +31,14 @@ protected:
     };
     virtual std::string sheetHeading() const = 0;
     virtual std::vector<SheetButton> sheetButtons() = 0;
+    // A button calling method on this sheet while the sheet lives (the button does not keep it).
+    template <class Sheet>
+    SheetButton buttonCalling(std::string caption, std::string outletName, bool leading, void (Sheet::*method)()) {
+        std::weak_ptr<Sheet> weak = std::static_pointer_cast<Sheet>(shared_from_this());
+        return {std::move(caption), std::move(outletName), leading, [weak, method] {
+                    if (auto self = weak.lock()) ((*self).*method)();
+                }};
+    }
     // Lays out the sheet's own content on the page (width 320).
     virtual void buildPage(UIView& page) = 0;
 

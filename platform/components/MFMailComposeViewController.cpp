@@ -34,6 +34,13 @@ bool isPlainAddress(const std::string& address) {
     return dotted(local, isAtext) && dotted(domain, [](unsigned char c) { return std::isalnum(c) || c == '-'; });
 }
 
+// The addresses as a header's list shows them: "a@x, b@y".
+std::string addressList(const std::vector<std::string>& addresses) {
+    std::string list;
+    for (const auto& address : addresses) list += (list.empty() ? "" : ", ") + address;
+    return list;
+}
+
 bool hasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
 
 std::string base64(const std::string& bytes) {
@@ -115,11 +122,9 @@ std::optional<std::string> MailMessageText(const MailMessage& message, std::stri
         message.messageId.find_first_of("<> ") != std::string::npos)
         return fail("a header field holds a line break");
 
-    std::string recipients;
-    for (const auto& to : message.to) recipients += (recipients.empty() ? "" : ", ") + to;
     std::string text;
     text += "From: " + message.from + "\r\n";
-    text += "To: " + recipients + "\r\n";
+    text += "To: " + addressList(message.to) + "\r\n";
     text += "Subject: " + headerText(message.subject) + "\r\n";
     text += "Date: " + rfc5322Date(message.date) + "\r\n";
     text += "Message-ID: <" + message.messageId + ">\r\n";
@@ -141,17 +146,13 @@ MFMailComposeViewController::MFMailComposeViewController() = default;
 std::string MFMailComposeViewController::sheetHeading() const { return subject_.empty() ? "New Message" : subject_; }
 
 std::vector<ComponentSheetViewController::SheetButton> MFMailComposeViewController::sheetButtons() {
-    std::weak_ptr<MFMailComposeViewController> weak =
-        std::static_pointer_cast<MFMailComposeViewController>(shared_from_this());
-    return {{"Cancel", "cancelButton", true, [weak] { if (auto self = weak.lock()) self->cancel(); }},
-            {"Send", "sendButton", false, [weak] { if (auto self = weak.lock()) self->send(); }},
-            {"Save", "saveButton", false, [weak] { if (auto self = weak.lock()) self->save(); }}};
+    return {buttonCalling("Cancel", "cancelButton", true, &MFMailComposeViewController::cancel),
+            buttonCalling("Send", "sendButton", false, &MFMailComposeViewController::send),
+            buttonCalling("Save", "saveButton", false, &MFMailComposeViewController::save)};
 }
 
 void MFMailComposeViewController::buildPage(UIView& page) {
-    std::string recipients;
-    for (const auto& to : to_) recipients += (recipients.empty() ? "" : ", ") + to;
-    CGFloat y = addText(page, "To: " + recipients, 10, 15, false, "toLabel") + 8;
+    CGFloat y = addText(page, "To: " + addressList(to_), 10, 15, false, "toLabel") + 8;
     y = addText(page, "Subject: " + subject_, y, 15, false, "subjectLabel") + 14;
     addText(page, isHTML_ ? readableText(body_) : body_, y, 15, false, "bodyLabel");
 }

@@ -66,9 +66,7 @@ void SKStoreProductViewController::close() {
 std::string SKStoreProductViewController::sheetHeading() const { return "App Store"; }
 
 std::vector<ComponentSheetViewController::SheetButton> SKStoreProductViewController::sheetButtons() {
-    std::weak_ptr<SKStoreProductViewController> weak =
-        std::static_pointer_cast<SKStoreProductViewController>(shared_from_this());
-    return {{"Close", "closeButton", true, [weak] { if (auto self = weak.lock()) self->close(); }}};
+    return {buttonCalling("Close", "closeButton", true, &SKStoreProductViewController::close)};
 }
 
 void SKStoreProductViewController::buildPage(UIView& page) {

@@ -68,9 +68,8 @@ bool SLComposeViewController::addURL(const std::shared_ptr<NSURL>& url) {
 std::string SLComposeViewController::sheetHeading() const { return serviceDisplayName(serviceType_); }
 
 std::vector<ComponentSheetViewController::SheetButton> SLComposeViewController::sheetButtons() {
-    std::weak_ptr<SLComposeViewController> weak = std::static_pointer_cast<SLComposeViewController>(shared_from_this());
-    return {{"Cancel", "cancelButton", true, [weak] { if (auto self = weak.lock()) self->cancel(); }},
-            {"Post", "postButton", false, [weak] { if (auto self = weak.lock()) self->post(); }}};
+    return {buttonCalling("Cancel", "cancelButton", true, &SLComposeViewController::cancel),
+            buttonCalling("Post", "postButton", false, &SLComposeViewController::post)};
 }
 
 void SLComposeViewController::buildPage(UIView& page) {
