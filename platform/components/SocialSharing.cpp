@@ -239,6 +239,20 @@ void reportStopped(const ShareResultHandler& result, int32_t shareType, const st
     result(shareType, error ? ShareResponseStateFail : ShareResponseStateCancel, nullptr, error, true);
 }
 
+// Of the answers a shown page can give, only the first counts: a second tap while the page goes
+// away does nothing. Each of a page's answers is wrapped by the same FirstAnswer.
+class FirstAnswer {
+public:
+    template <class Answer> auto operator()(Answer answer) const {
+        return [given = given_, answer = std::move(answer)](auto&&... arguments) {
+            if (!std::exchange(*given, true)) answer(std::forward<decltype(arguments)>(arguments)...);
+        };
+    }
+
+private:
+    std::shared_ptr<bool> given_ = std::make_shared<bool>(false);
+};
+
 void dismiss(const std::weak_ptr<UIViewController>& weak, std::function<void()> then) {
     if (auto shown = weak.lock()) {
         shown->dismissViewControllerAnimated_completion(true, std::move(then));
@@ -407,11 +421,10 @@ void LocalSocialSharing::withAccount(int32_t shareType, const std::shared_ptr<Sh
 
     auto self = std::static_pointer_cast<LocalSocialSharing>(shared_from_this());
     auto shown = std::make_shared<std::weak_ptr<UIViewController>>();
-    auto answered = std::make_shared<bool>(false);
+    const FirstAnswer once;
     auto page = std::make_shared<ShareAuthViewController>(
         shareType, authOptions->isPowerByHidden(),
-        [self, shareType, shown, answered, next, refused] {
-            if (std::exchange(*answered, true)) return;
+        once([self, shareType, shown, next, refused] {
             const std::string nickname = SocialSharingAccounts::localNickname();
             std::string reason;
             if (!SocialSharingAccounts::authorise(shareType, nickname, &reason)) {
@@ -425,11 +438,8 @@ void LocalSocialSharing::withAccount(int32_t shareType, const std::shared_ptr<Sh
                     {SocialSharingUserInfoUserKey, std::make_shared<SocialSharingUser>(nickname)},
                 }));
             dismiss(*shown, next);
-        },
-        [shown, answered, refused] {
-            if (std::exchange(*answered, true)) return;
-            dismiss(*shown, [refused] { refused(nullptr); });
-        });
+        }),
+        once([shown, refused] { dismiss(*shown, [refused] { refused(nullptr); }); }));
     std::shared_ptr<UIViewController> presented = page;
     if (authOptions->authViewStyle != ShareAuthViewStyleFullScreen) {
         presented = UINavigationController::withRootViewController(page);
@@ -482,19 +492,15 @@ void LocalSocialSharing::showShareViewWithType_container_content_statusBarTips_a
             return;
         }
         auto shown = std::make_shared<std::weak_ptr<UIViewController>>();
-        auto answered = std::make_shared<bool>(false);
+        const FirstAnswer once;
         auto edit = std::make_shared<ShareEditViewController>(
             shareType, content ? content->fieldsForShareType(shareType) : NSDictionary(),
             authOptions && authOptions->isPowerByHidden(),
-            [self, shareType, content, statusBarTips, result, shown, answered] {
-                if (std::exchange(*answered, true)) return;
+            once([self, shareType, content, statusBarTips, result, shown] {
                 self->deliver(shareType, content, statusBarTips, result);
                 dismiss(*shown, nullptr);
-            },
-            [shown, answered, stopped] {
-                if (std::exchange(*answered, true)) return;
-                dismiss(*shown, [stopped] { stopped(nullptr); });
-            });
+            }),
+            once([shown, stopped] { dismiss(*shown, [stopped] { stopped(nullptr); }); }));
         auto navigation = UINavigationController::withRootViewController(edit);
         *shown = navigation;
         if (shareOptions && shareOptions->shareViewDelegate) shareOptions->shareViewDelegate->viewOnWillDisplay_shareType(edit, shareType);
@@ -529,11 +535,10 @@ void LocalSocialSharing::showShareSheet_sheetList_content_statusBarTips_authOpti
     }
     auto self = std::static_pointer_cast<LocalSocialSharing>(shared_from_this());
     auto shown = std::make_shared<std::weak_ptr<UIViewController>>();
-    auto answered = std::make_shared<bool>(false);
+    const FirstAnswer once;
     auto sheet = std::make_shared<ShareSheetViewController>(
         shareOptions ? shareOptions->title : std::nullopt, std::move(rows), authOptions && authOptions->isPowerByHidden(),
-        [=](size_t index) {
-            if (std::exchange(*answered, true)) return;
+        once([=](size_t index) {
             const ShareSheetEntry entry = entries[index];
             dismiss(*shown, [=] {
                 if (const int32_t* type = std::get_if<int32_t>(&entry)) {
@@ -543,11 +548,8 @@ void LocalSocialSharing::showShareSheet_sheetList_content_statusBarTips_authOpti
                     std::get<std::shared_ptr<ShareSheetItem>>(entry)->click();
                 }
             });
-        },
-        [shown, answered] {
-            if (std::exchange(*answered, true)) return;
-            dismiss(*shown, nullptr);
-        });
+        }),
+        once([shown] { dismiss(*shown, nullptr); }));
     *shown = sheet;
     presenter->presentViewController_animated_completion(sheet, true, nullptr);
 }
