@@ -49,6 +49,12 @@ enum ShareType : int32_t {
     ShareTypeVKontakte = 36,
 };
 
+// The share type whose connection, and so whose account, serves a share: WeChat's chat and
+// timeline go through one connection.
+constexpr int32_t ShareConnectionType(int32_t shareType) {
+    return shareType == ShareTypeWeChatTimeline ? ShareTypeWeChatSession : shareType;
+}
+
 // How an item is presented.
 enum ShareMediaType : int32_t {
     ShareMediaTypeText = 0,

@@ -18,7 +18,6 @@
 #include <cctype>
 #include <cstdio>
 #include <map>
-#include <mutex>
 #include <utility>
 #include <variant>
 
@@ -140,9 +139,8 @@ void LocalSocialSharing::addConnection(ShareConnection connection) {
 }
 
 const ShareConnection* LocalSocialSharing::connectionForShareType(int32_t shareType) const {
-    const int32_t served = shareType == ShareTypeWeChatTimeline ? ShareTypeWeChatSession : shareType;
     for (const auto& connection : connections_) {
-        if (connection.type == served) return &connection;
+        if (connection.type == ShareConnectionType(shareType)) return &connection;
     }
     return nullptr;
 }
@@ -275,8 +273,7 @@ std::shared_ptr<SharePicture> SocialSharing::pngPicture(const std::shared_ptr<UI
 
 std::shared_ptr<SharePicture> SocialSharing::pictureWithContentsOfFile(const std::string& path) {
     std::string reason;
-    bool missing = false;
-    auto bytes = readFileContents(path, &reason, &missing);
+    auto bytes = readFileContents(path, &reason);
     if (!bytes) {
         NSLog("Social sharing: cannot read the picture %s: %s", path.c_str(), reason.c_str());
         return nullptr;

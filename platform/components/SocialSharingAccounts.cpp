@@ -1,6 +1,7 @@
 #include "platform/components/SocialSharingAccounts.h"
 
 #include "platform/components/ComponentSettings.h"
+#include "platform/components/ShareContent.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/NSTypes.h"
 #include "platform/foundation/Paths.h"
@@ -16,10 +17,7 @@ namespace {
 
 constexpr mode_t kAccountFileMode = 0600;
 
-std::string keyFor(int32_t shareType) {
-    // WeChat's chat and timeline go through one connection and so one account.
-    return std::to_string(shareType == 23 ? 22 : shareType);
-}
+std::string keyFor(int32_t shareType) { return std::to_string(ShareConnectionType(shareType)); }
 
 std::shared_ptr<NSDictionary> readAccounts() {
     auto root = std::dynamic_pointer_cast<NSDictionary>(NSPropertyListSerialization::readFromFile(SocialSharingAccounts::path()));
