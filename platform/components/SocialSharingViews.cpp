@@ -49,10 +49,10 @@ CGFloat addWrappedText(UIView& parent, CGFloat y, const std::string& text, CGFlo
     return y + height;
 }
 
-void addPoweredBy(UIView& parent, bool hidden) {
+// The component's mark, a line across the screen at top (by default near the screen's bottom).
+void addPoweredBy(UIView& parent, bool hidden, CGFloat top = screenSize().height - 24) {
     if (hidden) return;
-    const CGSize size = screenSize();
-    addLabel(parent, CGRectMake(0, size.height - 24, size.width, 16), kPoweredBy, UIFont::systemFontOfSize(11),
+    addLabel(parent, CGRectMake(0, top, screenSize().width, 16), kPoweredBy, UIFont::systemFontOfSize(11),
              UIColor::grayColor(), 1, NSTextAlignmentCenter);
 }
 
@@ -208,10 +208,7 @@ void ShareSheetViewController::viewDidLoad() {
     const CGFloat cancelY = kTitleHeight + lines * kCellHeight + 10;
     registerOutlet("sheetCancelButton", addPageButton(*panel, CGRectMake(kMargin, cancelY, size.width - 2 * kMargin, 44),
                                                       "Cancel", false, [this] { onCancel_(); }));
-    if (!powerByHidden_) {
-        addLabel(*panel, CGRectMake(0, panelHeight - 20, size.width, 16), kPoweredBy, UIFont::systemFontOfSize(11),
-                 UIColor::grayColor(), 1, NSTextAlignmentCenter);
-    }
+    addPoweredBy(*panel, powerByHidden_, panelHeight - 20);
 }
 
 // ---- Presenter and status tip ----
