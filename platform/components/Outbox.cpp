@@ -8,11 +8,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
-#include <dirent.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace {
 
@@ -23,18 +23,6 @@ std::string safeName(const std::string& name) {
     for (unsigned char c : name)
         if (std::isalnum(c) || c == '-' || c == '_') out += static_cast<char>(c);
     return out.empty() ? "post" : out;
-}
-
-// Removes a folder of plain files that this writer made and is giving up on.
-void removeScratchFolder(const std::string& folder) {
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (struct dirent* item = readdir(dir)) {
-            std::string name = item->d_name;
-            if (name != "." && name != "..") unlink((folder + "/" + name).c_str());
-        }
-        closedir(dir);
-    }
-    rmdir(folder.c_str());
 }
 
 std::optional<std::string> failed(const std::string& what, const std::string& reason, std::string* error) {
@@ -72,7 +60,8 @@ std::optional<std::string> OutboxWritePost(const std::string& network, const NSD
     std::string scratch = outbox + "/.post-XXXXXX";
     if (!mkdtemp(scratch.data())) return failed(what, errnoText(errno), error);
     auto abandon = [&](const std::string& reason) {
-        removeScratchFolder(scratch);
+        std::error_code ignored; // the scratch folder is ours alone; what cannot go stays hidden
+        std::filesystem::remove_all(scratch, ignored);
         return failed(what, reason, error);
     };
 
