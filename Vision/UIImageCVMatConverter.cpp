@@ -233,14 +233,10 @@ std::shared_ptr<UIImage> UIImageCVMatConverter::clipImageWithScaleWithsize_cgrec
 std::shared_ptr<UIImage> UIImageCVMatConverter::UIImageFromIplImage(const IplImage* image) {
     if (!image || !image->imageData || image->depth != IPL_DEPTH_8U || (image->nChannels != 1 && image->nChannels != 3))
         return nullptr;
-    const size_t bytes = static_cast<size_t>(image->imageSize);
-    std::vector<uint8_t> data(reinterpret_cast<const uint8_t*>(image->imageData),
-                              reinterpret_cast<const uint8_t*>(image->imageData) + bytes);
-    CGColorSpaceRef space = image->nChannels == 1 ? CGColorSpaceCreateDeviceGray() : CGColorSpaceCreateDeviceRGB();
-    return UIImage::imageWithCGImage(CGImageCreate(static_cast<size_t>(image->width), static_cast<size_t>(image->height),
-                                                   8, 8 * static_cast<size_t>(image->nChannels),
-                                                   static_cast<size_t>(image->widthStep), space,
-                                                   kCGImageAlphaNone | kCGBitmapByteOrderDefault, std::move(data)));
+    // The whole image, as its header describes it (a region of interest set on it is not applied).
+    const cv::Mat whole(image->height, image->width, CV_8UC(image->nChannels), image->imageData,
+                        static_cast<size_t>(image->widthStep));
+    return pictureOfMatrixBytes(whole, kCGImageAlphaNone | kCGBitmapByteOrderDefault);
 }
 
 std::shared_ptr<UIImage> UIImageCVMatConverter::getGrayImage(const std::shared_ptr<UIImage>& image) {
