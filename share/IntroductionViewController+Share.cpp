@@ -149,11 +149,6 @@ std::shared_ptr<ShareSheetItem> directShareItem(int32_t shareType, const std::sh
         IntroductionViewController::customShareItemHandler(shareType, content, auth));
 }
 
-} // namespace
-
-
-namespace {
-
 // Every action of the table, in the component's calling order: texts and picture, content,
 // container and anchor, auth options with the mark and the follow accounts, one-key list and
 // share options, then the share view.
@@ -280,9 +275,11 @@ void IntroductionViewController::noneUIShareAllButtonClickHandler() {
     const auto s = NSLocalizedString("sharecontent"), d = NSLocalizedString("download"),
                sd = NSLocalizedString("sharedescription");
     auto text = [](const std::string& value) { return NSString::stringWithString(value); };
+    // The content and the Instagram unit carry the same PNG: encode the picture once.
+    const auto png = SocialSharing::pngPicture(shareImage());
     auto content = SocialSharing::content_defaultContent_image_title_url_description_mediaType(
-        s, s, SocialSharing::pngPicture(shareImage()), s, d, sd, ShareMediaTypeImage);
-    content->addInstagramUnitWithTitle_image(text(s), SocialSharing::pngPicture(shareImage()));
+        s, s, png, s, d, sd, ShareMediaTypeImage);
+    content->addInstagramUnitWithTitle_image(text(s), png);
     content->addVKontakteUnitWithMessage_attachments_url_groupId_friendsOnly_location(
         text(s), SocialSharing::inheritValue(), text(kProductPageChinaLink), nullptr, nullptr, nullptr);
     content->addWeChatUnitForShareType_type_content_title_url_image_musicFileUrl_extInfo_fileData_emoticonData(
