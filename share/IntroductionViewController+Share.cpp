@@ -12,7 +12,6 @@
 #include "platform/components/SocialSharing.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLog.h"
-#include "platform/foundation/NSURL.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIScreen.h"
 #include "share/AGViewDelegate.h"
@@ -200,26 +199,19 @@ void IntroductionViewController::shareToSinaWeiboClickHandler() {
 
 void IntroductionViewController::shareToTencentWeiboClickHandler() {
     if (!requireShareImage()) return;
-    if (leadingVersionNumber(UIDevice::currentDevice()->systemVersion()) < 7.0) {
+    if (leadingVersionNumber(UIDevice::currentDevice()->systemVersion()) < 7.0 ||
+        !SLComposeViewController::isAvailableForServiceType(SLServiceTypeTencentWeibo)) {
+        // Before 7.0, or with no system sheet for the service, the component serves it.
         shareThroughComponent(*this, kTencentWeibo, nullptr);
         return;
     }
-    slComposerSheet = SLComposeViewController::composeViewControllerForServiceType(SLServiceTypeTencentWeibo);
-    if (!slComposerSheet) {
-        // No system sheet for the service: the component serves it instead.
-        shareThroughComponent(*this, kTencentWeibo, nullptr);
-        return;
-    }
-    slComposerSheet->setInitialText(NSLocalizedString("sharecontent"));
-    slComposerSheet->addImage(shareImage());
-    slComposerSheet->addURL(NSURL::URLWithString(NSLocalizedString("download")));
-    presentViewController_animated_completion(slComposerSheet, true, nullptr);
     // The screen keeps the sheet, so the sheet refers back weakly: neither keeps the other alive.
     // The screen lies under the sheet, and so lives, for as long as the sheet can complete.
     std::weak_ptr<IntroductionViewController> weakSelf = std::static_pointer_cast<IntroductionViewController>(shared_from_this());
-    slComposerSheet->setCompletionHandler([weakSelf](int32_t result) {
-        if (auto screen = weakSelf.lock()) screen->tencentWeiboSheetCompletion(result);
-    });
+    presentComposeSheet(SLServiceTypeTencentWeibo, NSLocalizedString("sharecontent"), {NSLocalizedString("download")}, "",
+                        [weakSelf](int32_t result) {
+                            if (auto screen = weakSelf.lock()) screen->tencentWeiboSheetCompletion(result);
+                        });
 }
 
 void IntroductionViewController::tencentWeiboSheetCompletion(int32_t result) {

@@ -203,7 +203,7 @@ void IntroductionViewController::rateMe() {
 
 void IntroductionViewController::presentComposeSheet(const std::string& serviceType, const std::string& text,
                                                      const std::vector<std::string>& links, const std::string& title,
-                                                     void (*completion)(int32_t)) {
+                                                     std::function<void(int32_t)> completion) {
     if (!requireShareImage()) return;
     slComposerSheet = SLComposeViewController::composeViewControllerForServiceType(serviceType);
     if (!slComposerSheet) {
@@ -215,7 +215,7 @@ void IntroductionViewController::presentComposeSheet(const std::string& serviceT
     for (const auto& link : links) slComposerSheet->addURL(NSURL::URLWithString(link));
     if (!title.empty()) slComposerSheet->setTitle(title);
     presentViewController_animated_completion(slComposerSheet, true, nullptr);
-    slComposerSheet->setCompletionHandler(completion);
+    slComposerSheet->setCompletionHandler(std::move(completion));
 }
 
 void IntroductionViewController::sendtotwitter() {
