@@ -22,26 +22,77 @@
 #include <new>
 #include <vector>
 
+namespace {
+
+// The picture's own colour space where it can back 4-byte R, G, B pixels; device RGB otherwise,
+// so gray pictures still give R, G, B.
+CGColorSpaceRef rgbSpaceOf(const CGImageRef& image) {
+    CGColorSpaceRef space = CGImageGetColorSpace(image);
+    return CGColorSpaceGetModel(space) == kCGColorSpaceModelRGB ? space : CGColorSpaceCreateDeviceRGB();
+}
+
+struct PixelSize {
+    int width = 0, height = 0;
+    bool empty() const { return width <= 0 || height <= 0; }
+};
+
+PixelSize truncatedPointSize(const std::shared_ptr<UIImage>& image) {
+    if (!image) return {};
+    const CGSize size = image->size();
+    return {static_cast<int>(size.width), static_cast<int>(size.height)};
+}
+
+// Draws the picture's bitmap, scaled to `drawn` (pixels; the whole buffer when zero), into a
+// width x height bitmap context over `data`. False when no context could be made over it.
+bool drawIntoBuffer(void* data, PixelSize size, size_t bytesPerRow, const CGImageRef& bitmap,
+                    const CGColorSpaceRef& space, CGBitmapInfo info, CGSize drawn = CGSizeMake(0, 0)) {
+    CGContextRef context = CGBitmapContextCreate(data, static_cast<size_t>(size.width), static_cast<size_t>(size.height),
+                                                 8, bytesPerRow, space, info);
+    if (!context) return false;
+    if (drawn.width == 0 && drawn.height == 0) drawn = CGSizeMake(size.width, size.height);
+    CGContextDrawImage(context, CGRectMake(0, 0, drawn.width, drawn.height), bitmap);
+    return true;
+}
+
+// Zeroed (transparent parts end up black) R, G, B, X matrix of `size` with the bitmap drawn
+// into it as drawIntoBuffer does; empty when no context could be made.
+cv::Mat rgbxMatOf(const CGImageRef& bitmap, PixelSize size, CGSize drawn = CGSizeMake(0, 0)) {
+    if (size.empty()) return cv::Mat();
+    cv::Mat rgbx = cv::Mat::zeros(size.height, size.width, CV_8UC4);
+    if (!drawIntoBuffer(rgbx.data, size, rgbx.step[0], bitmap, rgbSpaceOf(bitmap),
+                        kCGImageAlphaNoneSkipLast | kCGBitmapByteOrderDefault, drawn))
+        return cv::Mat();
+    return rgbx;
+}
+
+// A new zeroed 4-channel 8-bit C image with the picture drawn into it (R, G, B, A premultiplied).
+IplImage* rgbaIplImageOf(const std::shared_ptr<UIImage>& image) {
+    const PixelSize size = truncatedPointSize(image);
+    if (size.empty()) return nullptr;
+    IplImage* rgba = cvCreateImage(cvSize(size.width, size.height), IPL_DEPTH_8U, 4);
+    cvZero(rgba);
+    drawIntoBuffer(rgba->imageData, size, static_cast<size_t>(rgba->widthStep), image->CGImage(),
+                   rgbSpaceOf(image->CGImage()), kCGImageAlphaPremultipliedLast);
+    return rgba;
+}
+
+// A bitmap image over a packed copy of the matrix's rows.
+std::shared_ptr<UIImage> pictureOfMatrixBytes(const cv::Mat& m, CGBitmapInfo info) {
+    const size_t rowBytes = m.elemSize() * static_cast<size_t>(m.cols);
+    std::vector<uint8_t> bytes(rowBytes * static_cast<size_t>(m.rows));
+    for (int y = 0; y < m.rows; ++y) std::memcpy(bytes.data() + static_cast<size_t>(y) * rowBytes, m.ptr(y), rowBytes);
+    CGColorSpaceRef space = m.channels() == 1 ? CGColorSpaceCreateDeviceGray() : CGColorSpaceCreateDeviceRGB();
+    return UIImage::imageWithCGImage(CGImageCreate(static_cast<size_t>(m.cols), static_cast<size_t>(m.rows), 8,
+                                                   8 * m.elemSize(), rowBytes, space, info, std::move(bytes)));
+}
+
+} // namespace
+
 cv::Mat UIImageCVMatConverter::cvMatFromUIImage(const std::shared_ptr<UIImage>& image) {
     if (!image) return cv::Mat();
-    const CGSize size = image->size();
-    const int cols = static_cast<int>(size.width);
-    const int rows = static_cast<int>(size.height);
-    if (cols <= 0 || rows <= 0) return cv::Mat();
-
-    // Zeroed so that transparent parts of the picture end up black, not whatever was in memory.
-    cv::Mat rgbx = cv::Mat::zeros(rows, cols, CV_8UC4);
-    // Only an RGB colour space can back R, G, B, X pixels; any other picture is drawn through
-    // device RGB so the result is R, G, B all the same.
-    CGColorSpaceRef space = CGImageGetColorSpace(image->CGImage());
-    if (CGColorSpaceGetModel(space) != kCGColorSpaceModelRGB) space = CGColorSpaceCreateDeviceRGB();
-    CGContextRef context = CGBitmapContextCreate(rgbx.data, static_cast<size_t>(cols), static_cast<size_t>(rows), 8,
-                                                 rgbx.step[0], space,
-                                                 kCGImageAlphaNoneSkipLast | kCGBitmapByteOrderDefault);
-    if (!context) return cv::Mat();
-    CGContextDrawImage(context, CGRectMake(0, 0, size.width, size.height), image->CGImage());
-    context.reset();
-
+    // Drawn at the picture's exact point size, so a fractional one is cut off rather than squeezed.
+    const cv::Mat rgbx = rgbxMatOf(image->CGImage(), truncatedPointSize(image), image->size());
+    if (rgbx.empty()) return cv::Mat();
     cv::Mat rgb;
     cv::cvtColor(rgbx, rgb, cv::COLOR_RGBA2RGB); // drops the fourth byte, order kept
     return rgb;
@@ -53,22 +104,8 @@ std::shared_ptr<UIImage> UIImageCVMatConverter::UIImageFromCVMat(cv::Mat cvMat) 
         NSLog("UIImageFromCVMat: needs an 8-bit matrix of 1 or 3 channels, got type %d", cvMat.type());
         return nullptr;
     }
-    const size_t e = cvMat.elemSize();
-    const size_t rowBytes = e * static_cast<size_t>(cvMat.cols);
-    const size_t rows = static_cast<size_t>(cvMat.rows);
-    // The picture owns a copy, so the matrix may change or go afterwards. A matrix with gaps
-    // between its rows (a region of a larger one) is copied row by row and packed.
-    std::vector<uint8_t> bytes(rowBytes * rows);
-    if (cvMat.isContinuous()) {
-        std::memcpy(bytes.data(), cvMat.data, bytes.size());
-    } else {
-        for (size_t y = 0; y < rows; ++y) std::memcpy(bytes.data() + y * rowBytes, cvMat.ptr(static_cast<int>(y)), rowBytes);
-    }
-    CGColorSpaceRef space = e == 1 ? CGColorSpaceCreateDeviceGray() : CGColorSpaceCreateDeviceRGB();
-    CGImageRef imageRef = CGImageCreate(static_cast<size_t>(cvMat.cols), rows, 8, 8 * e, rowBytes, space,
-                                        kCGImageAlphaNone | kCGBitmapByteOrderDefault, std::move(bytes), nullptr,
-                                        false, kCGRenderingIntentDefault);
-    return UIImage::imageWithCGImage(imageRef);
+    // The picture owns a copy, so the matrix may change or go afterwards.
+    return pictureOfMatrixBytes(cvMat, kCGImageAlphaNone | kCGBitmapByteOrderDefault);
 }
 
 namespace {
@@ -155,53 +192,6 @@ std::shared_ptr<UIImage> UIImageCVMatConverter::resizeQQshareImage(const std::sh
 
 namespace {
 
-// The picture's own colour space where it can back 4-byte R, G, B pixels; device RGB otherwise,
-// so gray pictures still give R, G, B.
-CGColorSpaceRef rgbSpaceOf(const CGImageRef& image) {
-    CGColorSpaceRef space = CGImageGetColorSpace(image);
-    return CGColorSpaceGetModel(space) == kCGColorSpaceModelRGB ? space : CGColorSpaceCreateDeviceRGB();
-}
-
-struct PixelSize {
-    int width = 0, height = 0;
-    bool empty() const { return width <= 0 || height <= 0; }
-};
-
-PixelSize truncatedPointSize(const std::shared_ptr<UIImage>& image) {
-    if (!image) return {};
-    const CGSize size = image->size();
-    return {static_cast<int>(size.width), static_cast<int>(size.height)};
-}
-
-// Draws the picture's bitmap, scaled to fill, into a width x height bitmap context over `data`.
-void drawIntoBuffer(void* data, PixelSize size, size_t bytesPerRow, const CGImageRef& bitmap,
-                    const CGColorSpaceRef& space, CGBitmapInfo info) {
-    CGContextRef context = CGBitmapContextCreate(data, static_cast<size_t>(size.width), static_cast<size_t>(size.height),
-                                                 8, bytesPerRow, space, info);
-    CGContextDrawImage(context, CGRectMake(0, 0, size.width, size.height), bitmap);
-}
-
-// A new zeroed 4-channel 8-bit C image with the picture drawn into it (R, G, B, A premultiplied).
-IplImage* rgbaIplImageOf(const std::shared_ptr<UIImage>& image) {
-    const PixelSize size = truncatedPointSize(image);
-    if (size.empty()) return nullptr;
-    IplImage* rgba = cvCreateImage(cvSize(size.width, size.height), IPL_DEPTH_8U, 4);
-    cvZero(rgba);
-    drawIntoBuffer(rgba->imageData, size, static_cast<size_t>(rgba->widthStep), image->CGImage(),
-                   rgbSpaceOf(image->CGImage()), kCGImageAlphaPremultipliedLast);
-    return rgba;
-}
-
-// A bitmap image over a packed copy of the matrix's rows.
-std::shared_ptr<UIImage> pictureOfMatrixBytes(const cv::Mat& m, CGBitmapInfo info) {
-    const size_t rowBytes = m.elemSize() * static_cast<size_t>(m.cols);
-    std::vector<uint8_t> bytes(rowBytes * static_cast<size_t>(m.rows));
-    for (int y = 0; y < m.rows; ++y) std::memcpy(bytes.data() + static_cast<size_t>(y) * rowBytes, m.ptr(y), rowBytes);
-    CGColorSpaceRef space = m.channels() == 1 ? CGColorSpaceCreateDeviceGray() : CGColorSpaceCreateDeviceRGB();
-    return UIImage::imageWithCGImage(CGImageCreate(static_cast<size_t>(m.cols), static_cast<size_t>(m.rows), 8,
-                                                   8 * m.elemSize(), rowBytes, space, info, std::move(bytes)));
-}
-
 std::mutex machineTypeMutex;
 std::function<std::string()> machineTypeLookup;
 
@@ -243,14 +233,10 @@ std::shared_ptr<UIImage> UIImageCVMatConverter::clipImageWithScaleWithsize_cgrec
 std::shared_ptr<UIImage> UIImageCVMatConverter::UIImageFromIplImage(const IplImage* image) {
     if (!image || !image->imageData || image->depth != IPL_DEPTH_8U || (image->nChannels != 1 && image->nChannels != 3))
         return nullptr;
-    const size_t bytes = static_cast<size_t>(image->imageSize);
-    std::vector<uint8_t> data(reinterpret_cast<const uint8_t*>(image->imageData),
-                              reinterpret_cast<const uint8_t*>(image->imageData) + bytes);
-    CGColorSpaceRef space = image->nChannels == 1 ? CGColorSpaceCreateDeviceGray() : CGColorSpaceCreateDeviceRGB();
-    return UIImage::imageWithCGImage(CGImageCreate(static_cast<size_t>(image->width), static_cast<size_t>(image->height),
-                                                   8, 8 * static_cast<size_t>(image->nChannels),
-                                                   static_cast<size_t>(image->widthStep), space,
-                                                   kCGImageAlphaNone | kCGBitmapByteOrderDefault, std::move(data)));
+    // The whole image, as its header describes it (a region of interest set on it is not applied).
+    const cv::Mat whole(image->height, image->width, CV_8UC(image->nChannels), image->imageData,
+                        static_cast<size_t>(image->widthStep));
+    return pictureOfMatrixBytes(whole, kCGImageAlphaNone | kCGBitmapByteOrderDefault);
 }
 
 std::shared_ptr<UIImage> UIImageCVMatConverter::getGrayImage(const std::shared_ptr<UIImage>& image) {
@@ -343,22 +329,12 @@ CGContextRef UIImageCVMatConverter::CGContexFromcvMat(cv::Mat& cvMat) {
 }
 
 cv::Mat UIImageCVMatConverter::cvMat4cFromUIImage(const std::shared_ptr<UIImage>& image) {
-    const PixelSize size = truncatedPointSize(image);
-    if (size.empty()) return cv::Mat();
-    cv::Mat rgbx = cv::Mat::zeros(size.height, size.width, CV_8UC4);
-    drawIntoBuffer(rgbx.data, size, rgbx.step[0], image->CGImage(), rgbSpaceOf(image->CGImage()),
-                   kCGImageAlphaNoneSkipLast | kCGBitmapByteOrderDefault);
-    return rgbx;
+    return image ? rgbxMatOf(image->CGImage(), truncatedPointSize(image)) : cv::Mat();
 }
 
 cv::Mat UIImageCVMatConverter::cvMat4cFromCGImage(const CGImageRef& image) {
     if (!image) return cv::Mat();
-    const PixelSize size{static_cast<int>(CGImageGetWidth(image)), static_cast<int>(CGImageGetHeight(image))};
-    if (size.empty()) return cv::Mat();
-    cv::Mat rgbx = cv::Mat::zeros(size.height, size.width, CV_8UC4);
-    drawIntoBuffer(rgbx.data, size, rgbx.step[0], image, rgbSpaceOf(image),
-                   kCGImageAlphaNoneSkipLast | kCGBitmapByteOrderDefault);
-    return rgbx;
+    return rgbxMatOf(image, {static_cast<int>(CGImageGetWidth(image)), static_cast<int>(CGImageGetHeight(image))});
 }
 
 cv::Mat UIImageCVMatConverter::cvMatGrayFromUIImage(const std::shared_ptr<UIImage>& image) {

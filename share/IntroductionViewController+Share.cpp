@@ -12,7 +12,6 @@
 #include "platform/components/SocialSharing.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLog.h"
-#include "platform/foundation/NSURL.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIScreen.h"
 #include "share/AGViewDelegate.h"
@@ -149,11 +148,6 @@ std::shared_ptr<ShareSheetItem> directShareItem(int32_t shareType, const std::sh
         IntroductionViewController::customShareItemHandler(shareType, content, auth));
 }
 
-} // namespace
-
-
-namespace {
-
 // Every action of the table, in the component's calling order: texts and picture, content,
 // container and anchor, auth options with the mark and the follow accounts, one-key list and
 // share options, then the share view.
@@ -205,26 +199,19 @@ void IntroductionViewController::shareToSinaWeiboClickHandler() {
 
 void IntroductionViewController::shareToTencentWeiboClickHandler() {
     if (!requireShareImage()) return;
-    if (leadingVersionNumber(UIDevice::currentDevice()->systemVersion()) < 7.0) {
+    if (leadingVersionNumber(UIDevice::currentDevice()->systemVersion()) < 7.0 ||
+        !SLComposeViewController::isAvailableForServiceType(SLServiceTypeTencentWeibo)) {
+        // Before 7.0, or with no system sheet for the service, the component serves it.
         shareThroughComponent(*this, kTencentWeibo, nullptr);
         return;
     }
-    slComposerSheet = SLComposeViewController::composeViewControllerForServiceType(SLServiceTypeTencentWeibo);
-    if (!slComposerSheet) {
-        // No system sheet for the service: the component serves it instead.
-        shareThroughComponent(*this, kTencentWeibo, nullptr);
-        return;
-    }
-    slComposerSheet->setInitialText(NSLocalizedString("sharecontent"));
-    slComposerSheet->addImage(shareImage());
-    slComposerSheet->addURL(NSURL::URLWithString(NSLocalizedString("download")));
-    presentViewController_animated_completion(slComposerSheet, true, nullptr);
     // The screen keeps the sheet, so the sheet refers back weakly: neither keeps the other alive.
     // The screen lies under the sheet, and so lives, for as long as the sheet can complete.
     std::weak_ptr<IntroductionViewController> weakSelf = std::static_pointer_cast<IntroductionViewController>(shared_from_this());
-    slComposerSheet->setCompletionHandler([weakSelf](int32_t result) {
-        if (auto screen = weakSelf.lock()) screen->tencentWeiboSheetCompletion(result);
-    });
+    presentComposeSheet(SLServiceTypeTencentWeibo, NSLocalizedString("sharecontent"), {NSLocalizedString("download")}, "",
+                        [weakSelf](int32_t result) {
+                            if (auto screen = weakSelf.lock()) screen->tencentWeiboSheetCompletion(result);
+                        });
 }
 
 void IntroductionViewController::tencentWeiboSheetCompletion(int32_t result) {
@@ -280,9 +267,11 @@ void IntroductionViewController::noneUIShareAllButtonClickHandler() {
     const auto s = NSLocalizedString("sharecontent"), d = NSLocalizedString("download"),
                sd = NSLocalizedString("sharedescription");
     auto text = [](const std::string& value) { return NSString::stringWithString(value); };
+    // The content and the Instagram unit carry the same PNG: encode the picture once.
+    const auto png = SocialSharing::pngPicture(shareImage());
     auto content = SocialSharing::content_defaultContent_image_title_url_description_mediaType(
-        s, s, SocialSharing::pngPicture(shareImage()), s, d, sd, ShareMediaTypeImage);
-    content->addInstagramUnitWithTitle_image(text(s), SocialSharing::pngPicture(shareImage()));
+        s, s, png, s, d, sd, ShareMediaTypeImage);
+    content->addInstagramUnitWithTitle_image(text(s), png);
     content->addVKontakteUnitWithMessage_attachments_url_groupId_friendsOnly_location(
         text(s), SocialSharing::inheritValue(), text(kProductPageChinaLink), nullptr, nullptr, nullptr);
     content->addWeChatUnitForShareType_type_content_title_url_image_musicFileUrl_extInfo_fileData_emoticonData(

@@ -45,15 +45,14 @@ struct Row {
 
 constexpr CGFloat kRowX = 60, kRowWidth = 200, kRowHeight = 48;
 
-// Row 2's action follows one look-up of the language mode, rows 3 and 4 another.
-std::vector<Row> rowTable(bool foreignRow2, bool foreignRows34) {
+// Rows 2 to 4 follow the language mode.
+std::vector<Row> rowTable(bool f) {
     using C = IntroductionViewController;
-    const bool f = foreignRows34;
     return {
         {&C::savebutton, "savebutton", 80, std::nullopt, false, "bj_btn.png", NSLocalizedString("savealbum"), true,
          &C::saveImage, "album.png", {69, 89}},
         {&C::sinabutton, "sinabutton", 140, 6, false, "xg_btn.png", NSLocalizedString("shharesina"), true,
-         foreignRow2 ? &C::sendtoWeibo : &C::shareToSinaWeiboClickHandler, "SHKSinaWeibo_icon.png", {67, 145}},
+         f ? &C::sendtoWeibo : &C::shareToSinaWeiboClickHandler, "SHKSinaWeibo_icon.png", {67, 145}},
         {&C::facebookbutton, "facebookbutton", 200, 6, false, "bj_btn.png",
          f ? NSLocalizedString("sharefacebook") : "分享到腾讯微博", true,
          f ? &C::shareToFacebookClickHandler : &C::shareToTencentWeiboClickHandler,
@@ -130,9 +129,7 @@ void IntroductionViewController::viewDidLoad() {
 }
 
 void IntroductionViewController::makeRows(UIScrollView& scroll) {
-    const bool foreignRow2 = isForeignMode();
-    const bool foreignRows34 = isForeignMode();
-    for (const Row& row : rowTable(foreignRow2, foreignRows34)) {
+    for (const Row& row : rowTable(isForeignMode())) {
         auto button = std::make_shared<UIFlatButton>(CGRectMake(kRowX, row.y, kRowWidth, kRowHeight));
         if (row.depth) button->setDepth(*row.depth);
         button->setFaceColor(row.warm ? rgba(243, 152, 0) : rgba(86, 161, 217));
@@ -206,7 +203,7 @@ void IntroductionViewController::rateMe() {
 
 void IntroductionViewController::presentComposeSheet(const std::string& serviceType, const std::string& text,
                                                      const std::vector<std::string>& links, const std::string& title,
-                                                     void (*completion)(int32_t)) {
+                                                     std::function<void(int32_t)> completion) {
     if (!requireShareImage()) return;
     slComposerSheet = SLComposeViewController::composeViewControllerForServiceType(serviceType);
     if (!slComposerSheet) {
@@ -218,7 +215,7 @@ void IntroductionViewController::presentComposeSheet(const std::string& serviceT
     for (const auto& link : links) slComposerSheet->addURL(NSURL::URLWithString(link));
     if (!title.empty()) slComposerSheet->setTitle(title);
     presentViewController_animated_completion(slComposerSheet, true, nullptr);
-    slComposerSheet->setCompletionHandler(completion);
+    slComposerSheet->setCompletionHandler(std::move(completion));
 }
 
 void IntroductionViewController::sendtotwitter() {

@@ -100,7 +100,7 @@ public:
     // presents it and sets its completion.
     void presentComposeSheet(const std::string& serviceType, const std::string& text,
                              const std::vector<std::string>& links, const std::string& title,
-                             void (*completion)(int32_t));
+                             std::function<void(int32_t)> completion);
 
     // ---- Feedback mail ----
     void sendEMail();

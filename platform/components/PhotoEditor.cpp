@@ -50,6 +50,13 @@ std::string proportionTitle(double width, double height) {
     return NSStringWithFormat("%g:%g", width, height);
 }
 
+// The size in pixels of the picture drawn upright.
+cv::Size uprightPixelSize(const UIImage& image) {
+    const CGSize points = image.size();
+    return {static_cast<int>(std::lround(points.width * image.scale())),
+            static_cast<int>(std::lround(points.height * image.scale()))};
+}
+
 }  // namespace
 
 // ---- Pixels ----
@@ -57,10 +64,7 @@ std::string proportionTitle(double width, double height) {
 cv::Mat PhotoEditorPixelsOfImage(const std::shared_ptr<UIImage>& image) {
     if (!image || !image->CGImage()) return cv::Mat();
     std::shared_ptr<UIImage> upright = image;
-    const CGFloat scale = image->scale();
-    const CGSize points = image->size();
-    const int cols = static_cast<int>(std::lround(points.width * scale));
-    const int rows = static_cast<int>(std::lround(points.height * scale));
+    const auto [cols, rows] = uprightPixelSize(*image);
     if (cols <= 0 || rows <= 0) return cv::Mat();
     if (image->imageOrientation() != UIImageOrientationUp) {
         // A turned picture is redrawn upright first, pixel for pixel.
@@ -320,14 +324,15 @@ void PhotoEditorController::chooseTool(const std::string& tool) {
         for (const auto& option : cropOptions()) {
             options.emplace_back(option.title, [weak, option] {
                 auto editor = weak.lock();
-                if (!editor) return;
-                const cv::Mat pixels = PhotoEditorPixelsOfImage(editor->image_);
-                if (pixels.empty()) return;
+                if (!editor || !editor->image_) return;
                 // The picture's own proportions are those it came with (they differ after a turn).
                 const bool own = option.width <= 0 || option.height <= 0;
                 const double w = own ? editor->originalSize_.width : option.width;
                 const double h = own ? editor->originalSize_.height : option.height;
-                editor->applyEdit(PhotoEdit::cropTo(centredCropForProportions(pixels.size(), w, h)));
+                // Only the size is needed here: applyEdit reads the pixels, and does nothing
+                // for a picture that has none.
+                const cv::Size size = uprightPixelSize(*editor->image_);
+                editor->applyEdit(PhotoEdit::cropTo(centredCropForProportions(size, w, h)));
             });
         }
         if (settings_.cropCustomEnabled) options.emplace_back("Custom", [weak] {

@@ -73,6 +73,15 @@ std::optional<std::string> textValue(const std::string& png, const std::string& 
     return std::nullopt;
 }
 
+// <md5 of the URI>.png; empty when there is no URI.
+std::string entryNameForURI(const std::string& uri) {
+    if (uri.empty()) return {};
+    gchar* md5 = g_compute_checksum_for_string(G_CHECKSUM_MD5, uri.data(), static_cast<gssize>(uri.size()));
+    std::string name = std::string(md5) + ".png";
+    g_free(md5);
+    return name;
+}
+
 } // namespace
 
 ThumbnailCache::ThumbnailCache(std::string folder, size_t pixelSide)
@@ -95,21 +104,17 @@ std::string ThumbnailCache::fileURI(const std::string& path) {
     return result;
 }
 
-std::string ThumbnailCache::entryName(const std::string& path) {
-    const std::string uri = fileURI(path);
-    if (uri.empty()) return {};
-    gchar* md5 = g_compute_checksum_for_string(G_CHECKSUM_MD5, uri.data(), static_cast<gssize>(uri.size()));
-    std::string name = std::string(md5) + ".png";
-    g_free(md5);
-    return name;
-}
+std::string ThumbnailCache::entryName(const std::string& path) { return entryNameForURI(fileURI(path)); }
 
 std::shared_ptr<UIImage> ThumbnailCache::lookup(const std::string& path, int64_t modified) const {
-    const std::string name = entryName(path);
-    if (folder_.empty() || name.empty()) return nullptr;
+    if (folder_.empty()) return nullptr;
+    // The URI names the entry and is checked inside it: made once, as it asks the file system.
+    const std::string uri = fileURI(path);
+    const std::string name = entryNameForURI(uri);
+    if (name.empty()) return nullptr;
     auto bytes = readFileContents(sizeFolder() + "/" + name, nullptr, nullptr, kMaxEntryBytes);
     if (!bytes) return nullptr;
-    if (textValue(*bytes, kURIKey) != fileURI(path) || textValue(*bytes, kMTimeKey) != std::to_string(modified))
+    if (textValue(*bytes, kURIKey) != uri || textValue(*bytes, kMTimeKey) != std::to_string(modified))
         return nullptr;
     std::shared_ptr<UIImage> image =
         UIImage::imageWithData(std::vector<uint8_t>(bytes->begin(), bytes->end()));
@@ -123,14 +128,15 @@ bool ThumbnailCache::store(const std::string& path, int64_t modified, const std:
         if (error) *error = std::move(why);
         return false;
     };
-    const std::string name = entryName(path);
+    const std::string uri = fileURI(path);
+    const std::string name = entryNameForURI(uri);
     if (folder_.empty() || name.empty()) return fail("no cache folder");
     const std::vector<uint8_t> png = UIImagePNGRepresentation(thumbnail);
     // The text chunks go right after the header chunk, where readers look first.
     constexpr size_t kHeaderEnd = 8 + 4 + 4 + 13 + 4;
     if (png.size() < kHeaderEnd || std::memcmp(png.data() + 12, "IHDR", 4) != 0) return fail("cannot encode");
     std::string bytes(reinterpret_cast<const char*>(png.data()), kHeaderEnd);
-    bytes += textChunk(kURIKey, fileURI(path));
+    bytes += textChunk(kURIKey, uri);
     bytes += textChunk(kMTimeKey, std::to_string(modified));
     bytes.append(reinterpret_cast<const char*>(png.data()) + kHeaderEnd, png.size() - kHeaderEnd);
     const std::string folder = sizeFolder();

@@ -1,6 +1,7 @@
 #include "platform/components/UIImageRoundedCorner.h"
 
 #include "platform/graphics/UIGraphics.h"
+#include "platform/ui/UIBezierPath.h"
 
 #include <algorithm>
 
@@ -14,16 +15,10 @@ std::shared_ptr<UIImage> roundedCornerImage_borderSize(const std::shared_ptr<UII
     UIGraphicsBeginImageContextWithOptions(size, false, image->scale());
     CGContextRef context = UIGraphicsGetCurrentContext();
     if (inner.size.width > 0 && inner.size.height > 0) {
+        // Clamped to the shorter side here: the path would round a long side's corners further.
         const CGFloat radius = std::clamp<CGFloat>(cornerSize, 0, std::min(inner.size.width, inner.size.height) / 2);
-        const CGFloat left = inner.origin.x, top = inner.origin.y;
-        const CGFloat right = left + inner.size.width, bottom = top + inner.size.height;
         CGContextBeginPath(context);
-        CGContextMoveToPoint(context, left + radius, top);
-        CGContextAddArcToPoint(context, right, top, right, bottom, radius);
-        CGContextAddArcToPoint(context, right, bottom, left, bottom, radius);
-        CGContextAddArcToPoint(context, left, bottom, left, top, radius);
-        CGContextAddArcToPoint(context, left, top, right, top, radius);
-        CGContextClosePath(context);
+        UIBezierPath::bezierPathWithRoundedRect_cornerRadius(inner, radius)->addToContext(context);
         CGContextClip(context);
         image->drawInRect(CGRectMake(0, 0, size.width, size.height));
     }

@@ -336,6 +336,15 @@ void turnUpright(cv::Mat& pixels, int32_t orientation) {
     }
 }
 
+// The bytes of a picture file. Only a regular file of bounded size: the album is a folder anyone
+// can drop things into. nullopt with a log line when it cannot be read.
+std::optional<std::string> readPictureFile(const std::string& path) {
+    std::string why;
+    auto bytes = readFileContents(path, &why, nullptr, kMaxPictureFileBytes);
+    if (!bytes) NSLog("UIImage: cannot read %s: %s", path.c_str(), why.c_str());
+    return bytes;
+}
+
 CGFloat scaleFromName(const std::string& path) {
     const std::string stem = fs::path(path).stem().string();
     return stem.size() >= 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0 ? 2 : 1;
@@ -429,13 +438,8 @@ std::shared_ptr<UIImage> UIImage::imageWithData(const std::vector<uint8_t>& data
 }
 
 std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& path) {
-    // Only a regular file of bounded size: the album is a folder anyone can drop things into.
-    std::string why;
-    auto bytes = readFileContents(path, &why, nullptr, kMaxPictureFileBytes);
-    if (!bytes) {
-        NSLog("UIImage: cannot read %s: %s", path.c_str(), why.c_str());
-        return nullptr;
-    }
+    auto bytes = readPictureFile(path);
+    if (!bytes) return nullptr;
     return decode(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), scaleFromName(path), path);
 }
 
@@ -456,12 +460,8 @@ int UIImageJPEGThumbnailReduction(int longerSide, int wantedSide) {
 }
 
 std::shared_ptr<UIImage> UIImageThumbnailWithContentsOfFile(const std::string& path, size_t maxPixelSide) {
-    std::string why;
-    auto bytes = readFileContents(path, &why, nullptr, kMaxPictureFileBytes);
-    if (!bytes) {
-        NSLog("UIImage: cannot read %s: %s", path.c_str(), why.c_str());
-        return nullptr;
-    }
+    auto bytes = readPictureFile(path);
+    if (!bytes) return nullptr;
     const auto* d = reinterpret_cast<const uint8_t*>(bytes->data());
     const size_t n = bytes->size();
     const int wanted = static_cast<int>(std::clamp<size_t>(maxPixelSide, 1, 1 << 15));

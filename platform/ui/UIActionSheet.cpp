@@ -78,6 +78,9 @@ void UIActionSheet::layoutSubviews() {
         (*it)->setFrame(CGRectMake(kMargin, y, bounds().size.width - 2 * kMargin, kButtonHeight));
         y -= kMargin / 2;
     }
+    // The title stands a margin above the topmost button.
+    titleRect_ = CGRectMake(kMargin, y + kMargin / 2 - kMargin - kTitleHeight, bounds().size.width - 2 * kMargin,
+                            kTitleHeight);
 }
 
 void UIActionSheet::drawRect(CGRect rect) {
@@ -85,10 +88,6 @@ void UIActionSheet::drawRect(CGRect rect) {
     CGContextSetRGBFillColor(c, 0, 0, 0, 0.4);
     CGContextFillRect(c, rect);
     if (title_.empty()) return;
-    const CGFloat buttonsTop =
-        bounds().size.height - kMargin - buttons_.size() * (kButtonHeight + kMargin / 2) + kMargin / 2;
-    const CGRect titleRect = CGRectMake(kMargin, buttonsTop - kMargin - kTitleHeight, bounds().size.width - 2 * kMargin,
-                                        kTitleHeight);
-    UITextDraw(c, title_, titleRect,
+    UITextDraw(c, title_, titleRect_,
                {.font = UIFont::systemFontOfSize(13), .color = UIColor::whiteColor(), .alignment = NSTextAlignmentCenter});
 }

@@ -53,5 +53,6 @@ private:
     std::vector<std::string> buttonTitles_;
     int32_t cancelButtonIndex_ = -1;
     std::vector<std::shared_ptr<UIButton>> buttons_;
+    CGRect titleRect_{}; // from the last layout
     std::weak_ptr<UIBarButtonItem> shownFrom_;
 };
