@@ -123,8 +123,12 @@ void SocialSharing::connectVKontakteWithAppKey_secretKey(const std::string& appK
 void SocialSharing::connectMail() { addConnection({ShareTypeMail, {}, {}}); }
 
 void LocalSocialSharing::registerApp(const std::string& appKey) {
-    registered_ = isKeyOfForm(appKey, 11, KeyCharset::HexDigits);
-    if (!registered_) NSLog("Social sharing: the application key is not set up; sharing stays off");
+    // No service here could check a key, so sharing works with or without one (the settings ship
+    // without). A key of the wrong form is still a slip in the settings worth one line.
+    registered_ = true;
+    if (!appKey.empty() && !isKeyOfForm(appKey, 11, KeyCharset::HexDigits)) {
+        NSLog("Social sharing: the application key in the settings is not 11 hex digits; it is ignored");
+    }
 }
 
 void LocalSocialSharing::addConnection(ShareConnection connection) {
@@ -231,8 +235,12 @@ std::shared_ptr<ShareError> shareError(int32_t code, const std::string& text) {
     return std::make_shared<ShareError>(code, text);
 }
 
-// Cancelled by the user (no error) or refused (an error).
-void reportStopped(const ShareResultHandler& result, int32_t shareType, const std::shared_ptr<ShareError>& error) {
+// Cancelled by the user (no error) or refused or failed (an error). A failure also shows the
+// status tip when the caller asked for tips, whichever way the share came: the caller's result
+// only writes to the console, so the tip is all the person sees of it.
+void reportStopped(const ShareResultHandler& result, int32_t shareType, const std::shared_ptr<ShareError>& error,
+                   bool statusBarTips) {
+    if (error && statusBarTips) SocialSharingShowStatusTip("Sharing to " + SocialSharing::networkNameWithType(shareType) + " failed");
     if (!result) return;
     result(shareType, error ? ShareResponseStateFail : ShareResponseStateCancel, nullptr, error, true);
 }
@@ -399,7 +407,7 @@ void LocalSocialSharing::withAccount(int32_t shareType, const std::shared_ptr<Sh
                                      std::function<void()> next,
                                      std::function<void(const std::shared_ptr<ShareError>&)> refused) {
     if (!registered_) {
-        refused(shareError(kShareErrorNotSetUp, "sharing is not set up: the application key is missing"));
+        refused(shareError(kShareErrorNotSetUp, "sharing is not set up: the component was not registered"));
         return;
     }
     if (SocialSharingAccounts::nicknameForShareType(shareType)) {
@@ -461,8 +469,7 @@ void LocalSocialSharing::deliver(int32_t shareType, const std::shared_ptr<ShareC
     std::string reason;
     auto entry = OutboxWritePost(networkSlugWithType(shareType), record, picture, &reason);
     if (!entry) {
-        if (statusBarTips) SocialSharingShowStatusTip("Sharing to " + name + " failed");
-        if (result) result(shareType, ShareResponseStateFail, nullptr, shareError(kShareErrorNotWritten, reason), true);
+        reportStopped(result, shareType, shareError(kShareErrorNotWritten, reason), statusBarTips);
         return;
     }
     if (statusBarTips) SocialSharingShowStatusTip("Shared to " + name);
@@ -481,7 +488,9 @@ void LocalSocialSharing::showShareViewWithType_container_content_statusBarTips_a
     (void)container; // the anchor places a popover on iPad; a phone shows the view over the screen
     if (!connectionForShareType(shareType)) return; // nothing serves SMS, print or copy here
     auto self = std::static_pointer_cast<LocalSocialSharing>(shared_from_this());
-    auto stopped = [shareType, result](const std::shared_ptr<ShareError>& error) { reportStopped(result, shareType, error); };
+    auto stopped = [shareType, statusBarTips, result](const std::shared_ptr<ShareError>& error) {
+        reportStopped(result, shareType, error, statusBarTips);
+    };
     withAccount(shareType, authOptions, [self, shareType, content, statusBarTips, authOptions, shareOptions, result, stopped] {
         auto presenter = SocialSharingPresenter();
         if (!presenter) {
@@ -559,8 +568,7 @@ void LocalSocialSharing::shareContent_type_authOptions_statusBarTips_result(
     withAccount(
         shareType, authOptions, [self, shareType, content, statusBarTips, result] { self->deliver(shareType, content, statusBarTips, result); },
         [shareType, statusBarTips, result](const std::shared_ptr<ShareError>& error) {
-            if (error && statusBarTips) SocialSharingShowStatusTip("Sharing to " + networkNameWithType(shareType) + " failed");
-            reportStopped(result, shareType, error);
+            reportStopped(result, shareType, error, statusBarTips);
         });
 }
 

@@ -23,7 +23,9 @@
 // Send, a direct share and a picker's custom items write what the network would get to the
 // outbox; the first share or follow on a network asks for authorisation, which records a local
 // account (SocialSharingAccounts.h) and announces it by SocialSharingUserInfoUpdateNotification.
-// Networks nothing connected (SMS, print, copy) show nothing and report nothing.
+// A share that fails or is refused, on any path, shows a status tip when tips are asked for
+// ("Sharing to Flickr failed") besides reporting it; a cancel reports only. Networks nothing
+// connected (SMS, print, copy) show nothing and report nothing.
 //
 // The values of the connections are secrets: the component never logs them.
 // Main thread.
@@ -106,7 +108,7 @@ struct ShareConnection {
 class UIImage;
 
 // Error codes of the local component's failures.
-inline constexpr int32_t kShareErrorNotSetUp = 101;      // no application key
+inline constexpr int32_t kShareErrorNotSetUp = 101;      // used before registerApp
 inline constexpr int32_t kShareErrorNotAuthorised = 102; // no account, and authorising not allowed
 inline constexpr int32_t kShareErrorNotWritten = 103;    // the outbox or the account file refused the write
 inline constexpr int32_t kShareErrorNoScreen = 104;      // no window to show the view on
@@ -115,7 +117,9 @@ inline constexpr int32_t kShareErrorBadAccount = 105;    // a follow without an 
 class LocalSocialSharing;
 class SocialSharing : public NSObject, public SharedComponent<SocialSharing, LocalSocialSharing> {
 public:
-    // The application's key: 11 hex digits; another value leaves sharing off, with a log line.
+    // Sharing works once the component is registered. The application's key is 11 hex digits;
+    // the local component has nothing to check it against, so an empty one is fine and one of
+    // another form is only logged (never the key itself).
     virtual void registerApp(const std::string& appKey) = 0;
 
     // The connections, each keeping exactly what it is given.
