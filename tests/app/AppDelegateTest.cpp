@@ -301,7 +301,8 @@ TEST(Launch, NoSecretReachesTheLog) {
     EXPECT_TRUE(console.contains("greeting"));
 }
 
-// An installation without settings still starts; each component says once that it is off.
+// An installation without settings still starts; each component that needs a key says once
+// that it is off. Sharing needs none here and says nothing.
 TEST(Launch, WithoutKeysTheApplicationStillStarts) {
     ScratchFolder folder;
     StartupHome home(folder.path());
@@ -312,7 +313,7 @@ TEST(Launch, WithoutKeysTheApplicationStillStarts) {
     EXPECT_TRUE(app.delegate->window()->isKeyWindow());
     EXPECT_TRUE(console.contains("Push notifications: the application id or client key is not set up"));
     EXPECT_TRUE(console.contains("Usage statistics: the application key is not set up"));
-    EXPECT_TRUE(console.contains("Social sharing: the application key is not set up"));
+    EXPECT_FALSE(console.contains("Social sharing"));
     EXPECT_FALSE(console.contains("online config has fininshed"));
 }
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -248,6 +250,37 @@ TEST_F(CommandLine, SceneReachesPicturesBelowTheVisiblePartOfTheCatalogue) {
         ProgramRun run = runPellora({"--headless", "--screen-height", c.height, "--script", folder / "scene.script"},
                                     {{"PELLORA_HOME", fresh.path()}, {"PELLORA_LANG", "en"}});
         EXPECT_EQ(run.status, 0) << c.scene << " on " << c.height << "\n" << run.output;
+    }
+}
+
+// The share examples, as the README runs them: a fresh home, the settings as installed, each
+// share through the sharing component leaves its outbox entry, in the order shared.
+TEST_F(CommandLine, TheShareExamplesLeaveAnOutboxEntryPerShare) {
+    const char* source = std::getenv("PELLORA_SOURCE_DIR");
+    ASSERT_TRUE(source);
+    struct Case {
+        const char* script;
+        const char* language;
+        std::vector<std::string> networks;
+    };
+    for (const Case& c : {Case{"share-english.script", "en", {"facebook", "mail", "flickr"}},
+                          Case{"share-chinese.script", "zh-Hans", {"sinaweibo", "wechat", "qq", "tumblr"}}}) {
+        ScratchFolder fresh;
+        ProgramRun run = runPellora({"--headless", "--script", std::string(source) + "/examples/" + c.script, "--home",
+                                     fresh.path(), "--lang", c.language},
+                                    {{"PELLORA_HOME", std::nullopt}, {"PELLORA_LANG", std::nullopt}});
+        ASSERT_EQ(run.status, 0) << c.script << "\n" << run.output;
+        EXPECT_EQ(run.output.find("failed"), std::string::npos) << run.output;
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(fresh / "data/outbox")) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end()); // by their time stamps
+        std::vector<std::string> networks;
+        for (const auto& name : names) {
+            // <yyyymmdd>-<hhmmss>-<ms>-<network>, each with its post record
+            EXPECT_TRUE(fs::is_regular_file(fresh / ("data/outbox/" + name + "/post.plist"))) << name;
+            networks.push_back(name.size() > 20 ? name.substr(20) : name);
+        }
+        EXPECT_EQ(networks, c.networks) << c.script;
     }
 }
 

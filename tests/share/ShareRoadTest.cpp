@@ -59,7 +59,7 @@ class ShareRoad : public ::testing::Test {
 protected:
     void SetUp() override {
         NSBundle::mainBundle().reloadStringTables();
-        StartupHome::writeSettings(keys);
+        // The settings as shipped; the user's file names only the nickname of new accounts.
         setNickname("Wren Alder");
         auto defaults = NSUserDefaults::standardUserDefaults();
         defaults->setBool_forKey(true, kEverLaunchedKey);
@@ -74,14 +74,10 @@ protected:
     }
 
     UIDriver& ui() { return host.driver(); }
-    // The user's settings file gains the nickname for new local accounts.
+    // The user's settings file: the nickname for new local accounts and nothing else.
     static void setNickname(const std::string& nickname) {
-        auto settings = std::dynamic_pointer_cast<NSDictionary>(
-            NSPropertyListSerialization::readFromFile(ComponentSettings::userSettingsPath()));
-        auto sharing = settings->objectForKeyAs<NSDictionary>("SocialSharing")->copy();
-        sharing->setObject_forKey(nsstr(nickname), "AccountNickname");
-        settings->setObject_forKey(sharing, "SocialSharing");
-        ASSERT_TRUE(NSPropertyListSerialization::writeToFile_atomically(*settings, ComponentSettings::userSettingsPath(), true));
+        const NSDictionary settings{{"SocialSharing", nsdict({{"AccountNickname", nsstr(nickname)}})}};
+        ASSERT_TRUE(NSPropertyListSerialization::writeToFile_atomically(settings, ComponentSettings::userSettingsPath(), true));
         ComponentSettings::shared().reload();
     }
     void screenshot(const std::string& name) {
@@ -119,7 +115,6 @@ protected:
     ScratchFolder folder;
     StartupHome home{folder.path()};
     ScopedEnv lang{"PELLORA_LANG", "zh-Hans"};
-    TestKeys keys;
     std::shared_ptr<UIStoryboard> board = MainStoryboard();
     HeadlessHost host;
 };

@@ -2,7 +2,6 @@
 // language modes, and what each row does when touched.
 #include "tests/share/ShareSession.h"
 
-#include "app/AppDelegate.h"
 #include "app/GlobalData.h"
 #include "platform/components/SLComposeViewController.h"
 #include "platform/components/SocialSharing.h"
@@ -149,9 +148,8 @@ TEST_P(ShareRowActions, FireOnTouchDownEvenWhenTheTouchSlidesOff) {
     auto row = session.ui().findView(c.outlet);
     ASSERT_TRUE(row);
     if (c.effect == Effect::ComponentPath) {
-        // The sharing component set up as the launch does it, with a key of the right form.
-        SocialSharing::shared()->registerApp("0123456789a");
-        std::make_shared<AppDelegate>()->initializePlat();
+        // The sharing component set up as the launch does it, with the settings as shipped.
+        session.connectSharingComponent();
     }
 
     // Down on the row, slide off it to the left margin, lift there.

@@ -1,10 +1,12 @@
 #include "tests/share/ShareSession.h"
 
 #include "Vision/UIImageCVMatConverter.h"
+#include "app/AppDelegate.h"
 #include "app/EditorScene.h"
 #include "app/GlobalData.h"
 #include "app/ViewController.h"
 #include "platform/components/ComponentSettings.h"
+#include "platform/components/SocialSharing.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -87,6 +89,11 @@ std::shared_ptr<IntroductionViewController> ShareSession::open() {
 void ShareSession::back() {
     ui().tapBackButton();
     ui().advance(1);
+}
+
+void ShareSession::connectSharingComponent() {
+    SocialSharing::shared()->registerApp(ComponentSettings::shared().stringForKeyPath("SocialSharing.AppKey"));
+    std::make_shared<AppDelegate>()->initializePlat();
 }
 
 void ShareSession::writeUserSettings(const NSDictionary& values) {

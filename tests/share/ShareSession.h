@@ -41,6 +41,10 @@ public:
     // Back to the editor.
     void back();
 
+    // Registers and connects the sharing component as the launch does, from the settings in use
+    // (those shipped in the resources unless the test wrote its own).
+    void connectSharingComponent();
+
     // The user's settings file (config/Settings.plist), read again at once.
     void writeUserSettings(const NSDictionary& values);
 

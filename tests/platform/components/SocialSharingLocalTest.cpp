@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -41,17 +42,22 @@ std::ostream& operator<<(std::ostream& out, const Outcome& o) {
     return out << "{" << o.type << ", " << o.state << ", " << o.code << ", \"" << o.text << "\"}";
 }
 
+// Connected with the values of the shipped settings, which are all empty.
+void connectAsShipped(LocalSocialSharing& sharing) {
+    sharing.connectSinaWeiboWithAppKey_appSecret_redirectUri("", "", "");
+    sharing.connectTencentWeiboWithAppKey_appSecret_redirectUri("", "", "");
+    sharing.connectQZoneWithAppKey_appSecret("", "");
+    sharing.connectFlickrWithApiKey_apiSecret("", "");
+    sharing.connectWeChatWithAppId_wechatApi("", std::make_shared<WeChatApiKit>());
+    sharing.connectMail();
+}
+
 class LocalSharingTest : public ::testing::Test {
 protected:
     LocalSharingTest() {
         home.writeUserSettings(NSDictionary{{"SocialSharing", dict({{"AccountNickname", str("Wren Alder")}})}});
-        sharing->registerApp("0123456789a");
-        sharing->connectSinaWeiboWithAppKey_appSecret_redirectUri("1234567890", "s", "https://blog.example/cb");
-        sharing->connectTencentWeiboWithAppKey_appSecret_redirectUri("801234567", "s", "https://blog.example/cb");
-        sharing->connectQZoneWithAppKey_appSecret("100123456", "s");
-        sharing->connectFlickrWithApiKey_apiSecret("0a1b2c3d4e5f60718293a4b5c6d7e8f9", "0f1e2d3c4b5a6978");
-        sharing->connectWeChatWithAppId_wechatApi("wx0123456789abcdef", std::make_shared<WeChatApiKit>());
-        sharing->connectMail();
+        sharing->registerApp(""); // the settings ship without keys
+        connectAsShipped(*sharing);
         sharing->addNotificationWithName_handler(SocialSharingUserInfoUpdateNotification, [this](const NSNotificationPtr& n) {
             auto plat = n->userInfo()->objectForKeyAs<NSNumber>(SocialSharingUserInfoPlatformKey);
             auto user = n->userInfo()->objectForKeyAs<SocialSharingUser>(SocialSharingUserInfoUserKey);
@@ -201,32 +207,91 @@ TEST_F(LocalSharingTest, CancelAndRefusalsLeaveNothingBehind) {
     EXPECT_EQ(top(), root);
 }
 
-TEST_F(LocalSharingTest, FailuresReportStateTwoWithCodeAndReason) {
-    // Without an application key nothing is shared.
-    auto off = std::make_shared<LocalSocialSharing>();
-    off->registerApp("");
-    off->connectSinaWeiboWithAppKey_appSecret_redirectUri("1234567890", "s", "https://blog.example/cb");
-    off->showShareViewWithType_container_content_statusBarTips_authOptions_shareOptions_result(
-        ShareTypeSinaWeibo, nullptr, content(), true, auth(), nullptr, recorder());
-    ui().advance(1);
-    ASSERT_EQ(outcomes.size(), 1u);
-    EXPECT_EQ(outcomes[0].state, 2);
-    EXPECT_EQ(outcomes[0].code, kShareErrorNotSetUp);
-    EXPECT_EQ(top(), root);
+// Whichever way a share came (its network's share view, a picker entry, a direct share) and
+// whatever stopped it, the person sees the status tip and the result hears the failure.
+enum class SharePath { View, PickerEntry, Direct };
+enum class Breakage { NotRegistered, AccountFileBlocked, OutboxBlocked };
 
-    // An outbox that cannot be written.
-    outcomes.clear();
-    ASSERT_TRUE(SocialSharingAccounts::authorise(ShareTypeFlickr, "Wren"));
-    createDirectoryAtPath(applicationDataDirectory());
-    ASSERT_TRUE(writeFileContents(OutboxDirectory(), "in the way", false));
-    sharing->shareContent_type_authOptions_statusBarTips_result(content(), ShareTypeFlickr, auth(), true, recorder());
+struct FailureCase {
+    const char* name;
+    SharePath path;
+    Breakage breakage;
+    int32_t code;
+};
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
+class ShareFailures : public LocalSharingTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(ShareFailures, ShowTheTipAndReportStateTwoWithCodeAndReason) {
+    const FailureCase& c = GetParam();
+    const int32_t type = c.path == SharePath::Direct ? ShareTypeFlickr : ShareTypeSinaWeibo;
+    auto component = sharing;
+    switch (c.breakage) {
+    case Breakage::NotRegistered:
+        component = std::make_shared<LocalSocialSharing>();
+        connectAsShipped(*component);
+        break;
+    case Breakage::AccountFileBlocked: {
+        // A file where the config folder should be: no account can be recorded.
+        const std::string config = applicationConfigDirectory();
+        std::filesystem::remove_all(config);
+        std::ofstream(config) << "in the way";
+        ASSERT_TRUE(std::filesystem::is_regular_file(config));
+        break;
+    }
+    case Breakage::OutboxBlocked:
+        ASSERT_TRUE(SocialSharingAccounts::authorise(type, "Wren"));
+        createDirectoryAtPath(applicationDataDirectory());
+        ASSERT_TRUE(writeFileContents(OutboxDirectory(), "in the way", false));
+        break;
+    }
+
+    switch (c.path) {
+    case SharePath::View:
+        component->showShareViewWithType_container_content_statusBarTips_authOptions_shareOptions_result(
+            type, SocialSharing::container(), content(), true, auth(), nullptr, recorder());
+        break;
+    case SharePath::PickerEntry:
+        component->showShareSheet_sheetList_content_statusBarTips_authOptions_shareOptions_result(
+            SocialSharing::container(), SocialSharing::sheetList({type}), content(), true, auth(), nullptr, recorder());
+        ui().advance(1);
+        ui().tap(SocialSharing::networkNameWithType(type));
+        break;
+    case SharePath::Direct:
+        component->shareContent_type_authOptions_statusBarTips_result(content(), type, auth(), true, recorder());
+        break;
+    }
+    // The person agrees to everything the component asks, until the share ends.
+    for (int step = 0; step < 4 && outcomes.empty(); ++step) {
+        ui().advance(0.5);
+        if (std::dynamic_pointer_cast<ShareAuthViewController>(top())) ui().tap("Authorise");
+        if (std::dynamic_pointer_cast<ShareEditViewController>(top())) ui().tap("Send");
+    }
+    ui().advance(0.5); // the pages go down; the tip stays for a while
+
     ASSERT_EQ(outcomes.size(), 1u);
-    EXPECT_EQ(outcomes[0].type, ShareTypeFlickr);
-    EXPECT_EQ(outcomes[0].state, 2);
-    EXPECT_EQ(outcomes[0].code, kShareErrorNotWritten);
+    EXPECT_EQ(outcomes[0].type, type);
+    EXPECT_EQ(outcomes[0].state, ShareResponseStateFail);
+    EXPECT_EQ(outcomes[0].code, c.code);
     EXPECT_FALSE(outcomes[0].text.empty());
-    EXPECT_TRUE(ui().find("Sharing to Flickr failed"));
+    EXPECT_TRUE(ui().find("Sharing to " + SocialSharing::networkNameWithType(type) + " failed")) << "the tip tells the person";
+    EXPECT_EQ(top(), root) << "every page the share showed is down";
+    EXPECT_TRUE(posts().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryPath, ShareFailures,
+    ::testing::Values(
+        FailureCase{"ViewNotRegistered", SharePath::View, Breakage::NotRegistered, kShareErrorNotSetUp},
+        FailureCase{"ViewAccountFileBlocked", SharePath::View, Breakage::AccountFileBlocked, kShareErrorNotWritten},
+        FailureCase{"ViewOutboxBlocked", SharePath::View, Breakage::OutboxBlocked, kShareErrorNotWritten},
+        FailureCase{"PickerNotRegistered", SharePath::PickerEntry, Breakage::NotRegistered, kShareErrorNotSetUp},
+        FailureCase{"PickerAccountFileBlocked", SharePath::PickerEntry, Breakage::AccountFileBlocked, kShareErrorNotWritten},
+        FailureCase{"PickerOutboxBlocked", SharePath::PickerEntry, Breakage::OutboxBlocked, kShareErrorNotWritten},
+        FailureCase{"DirectNotRegistered", SharePath::Direct, Breakage::NotRegistered, kShareErrorNotSetUp},
+        FailureCase{"DirectAccountFileBlocked", SharePath::Direct, Breakage::AccountFileBlocked, kShareErrorNotWritten},
+        FailureCase{"DirectOutboxBlocked", SharePath::Direct, Breakage::OutboxBlocked, kShareErrorNotWritten}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LocalSharingTest, SheetListsEntriesInOrderAndCustomItemsRunTheirHandler) {
     int flickrTaps = 0;

@@ -94,14 +94,35 @@ TEST(SocialSharing, TakesOnlyAnswersOfConnectedNetworks) {
     EXPECT_EQ(receiver->responses, (std::vector<std::string>(2, "wx0123456789abcdef://oauth?code=abc")));
 }
 
+// Nothing here could check the application key: registering works with the shipped empty key
+// and with one of the right form; one of another form works too, and is noted once on the log.
+TEST(SocialSharing, RegisteringWorksWhateverTheKeyAndNotesAMalformedOne) {
+    struct Case {
+        const char* key;
+        bool noted;
+    };
+    for (const Case& c : {Case{"", false}, Case{"0123456789a", false}, Case{"not-a-key", true},
+                          Case{"0123456789ab", true}}) {
+        LogCapture log;
+        auto sharing = std::make_shared<LocalSocialSharing>();
+        sharing->registerApp(c.key);
+        EXPECT_TRUE(sharing->isRegistered()) << c.key;
+        EXPECT_EQ(log.lines().size(), c.noted ? 1u : 0u) << c.key;
+        if (c.noted) {
+            EXPECT_TRUE(log.contains("Social sharing: the application key in the settings is not 11 hex digits"));
+            EXPECT_FALSE(log.contains(c.key)) << "keys never reach the log";
+        }
+        sharing->connectFacebookWithAppKey_appSecret("123456789012345", "s");
+        EXPECT_TRUE(sharing->handleOpenURL_wxDelegate(NSURL::URLWithString("fb123456789012345://authorize"), nullptr))
+            << c.key;
+    }
+}
+
 TEST(SocialSharing, UnregisteredOrUnconfiguredTakesNothing) {
-    LogCapture log;
+    // Never registered: no answer is taken.
     auto sharing = std::make_shared<LocalSocialSharing>();
-    sharing->registerApp("not-a-key");
-    EXPECT_FALSE(sharing->isRegistered());
-    EXPECT_TRUE(log.contains("Social sharing: the application key is not set up"));
-    EXPECT_FALSE(log.contains("not-a-key")) << "keys never reach the log";
     sharing->connectFacebookWithAppKey_appSecret("123456789012345", "s");
+    EXPECT_FALSE(sharing->isRegistered());
     EXPECT_FALSE(sharing->handleOpenURL_wxDelegate(NSURL::URLWithString("fb123456789012345://authorize"), nullptr));
 
     // Registered, but a network connected with empty values answers on no scheme.
