@@ -124,6 +124,7 @@ TEST_P(ShippedShares, AShareThatFailsSaysSoOnScreen) {
 
     EXPECT_EQ(top<IntroductionViewController>(), screen);
     EXPECT_TRUE(ui().find(std::string("Sharing to ") + c.network + " failed"));
+    maybeScreenshot(session, std::string("share-failed-") + c.name + ".png");
     EXPECT_TRUE(session.logContains(c.fromPicker && !c.shareView ? "分享失败,错误码:103" : "发布失败!error code == 103"));
     EXPECT_TRUE(outbox().empty());
     EXPECT_TRUE(session.alerts().empty());
