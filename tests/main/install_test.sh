@@ -141,7 +141,8 @@ package)
   grep -E '^[IPXO]: ' "$work/lintian.log"
   dpkg-deb -x "$deb" "$work/root" || fail "cannot unpack the package"
   # The stack protector, which lintian does not look for.
-  readelf --dyn-syms "$work/root/usr/bin/pellora" | grep -q __stack_chk_fail || fail "the program has no stack protector"
+  readelf --wide --dyn-syms "$work/root/usr/bin/pellora" >"$work/symbols" || fail "readelf cannot read the program"
+  grep -q '\b__stack_chk_fail\b' "$work/symbols" || fail "the program has no stack protector"
 
   # The copyright file: every picture it names is shipped, and a scene, its thumbnail (counted
   # from 0 where the scenes count from 1) and the intro pages carry their photos' licences.

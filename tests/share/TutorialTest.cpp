@@ -87,6 +87,7 @@ struct ModeCase {
     const char* first;  // page 0's picture
     const char* last;   // page 4's
 };
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.language; }
 
 class TutorialPictures : public TutorialTest, public ::testing::WithParamInterface<ModeCase> {};
 
