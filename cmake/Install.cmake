@@ -17,18 +17,65 @@ foreach(size 16 24 32 48 64 128 256 512)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME pellora.png)
 endforeach()
 
+# The documents a Debian package carries, made at configure time so that installing needs no
+# build step: the copyright file from LICENSE and resources/LICENSES.md, the changelog and the
+# manual page compressed as Debian has them (gzip -9n: no name or time stamp inside).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+find_program(PELLORA_GZIP gzip REQUIRED)
+set(_doc_build ${CMAKE_BINARY_DIR}/doc)
+file(MAKE_DIRECTORY ${_doc_build})
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/resources/LICENSES.md
+  ${PROJECT_SOURCE_DIR}/scripts/make-copyright.py ${PROJECT_SOURCE_DIR}/packaging/changelog)
+execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/make-copyright.py ${_doc_build}/copyright
+                RESULT_VARIABLE _made)
+if(NOT _made EQUAL 0)
+  message(FATAL_ERROR "The package's copyright file cannot be made (scripts/make-copyright.py)")
+endif()
+# The changelog's newest entry is the version the package gets.
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog _newest LIMIT_COUNT 1)
+if(NOT _newest MATCHES "^pellora \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog starts with \"${_newest}\": its newest entry must be version "
+                      "${PROJECT_VERSION}, the one in resources/Info.plist")
+endif()
+configure_file(${PROJECT_SOURCE_DIR}/docs/pellora.1 ${_doc_build}/pellora.1 @ONLY)
+foreach(_pair "packaging/changelog;changelog.gz" "${_doc_build}/pellora.1;pellora.1.gz")
+  list(GET _pair 0 _from)
+  list(GET _pair 1 _to)
+  execute_process(COMMAND ${PELLORA_GZIP} -9nc ${_from} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                  OUTPUT_FILE ${_doc_build}/${_to} RESULT_VARIABLE _made)
+  if(NOT _made EQUAL 0)
+    message(FATAL_ERROR "gzip ${_from} failed")
+  endif()
+endforeach()
+set(_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/pellora)
+install(FILES ${_doc_build}/copyright ${_doc_build}/changelog.gz DESTINATION ${_doc_dir})
+install(FILES ${_doc_build}/pellora.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${_doc_dir}/examples FILES_MATCHING PATTERN "*.script")
+
 # cpack -G DEB: the library packages it needs come from what the program links (dpkg-shlibdeps);
-# the font its screens are drawn with is named here.
+# the font its screens are drawn with is named here, and xdg-open, which opens links and mail.
 set(CPACK_PACKAGE_NAME pellora)
 set(CPACK_PACKAGE_VENDOR "Pellora developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Cut an object out of a photo and blend it into another")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Pellora cuts an object out of a picture with graph-cut segmentation, lets you refine the cut with brush strokes, and blends the piece into another picture with a Laplacian-pyramid blend. The screens, designed for a phone, run in a phone-sized window.")
+# Lines of the extended description stay within 80 characters.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Pellora cuts an object out of a photo and pastes it seamlessly into another."
+  "Drag a rectangle around the object and graph-cut segmentation separates it"
+  "from its surroundings; brush strokes marking background or foreground refine"
+  "the cut. The piece, moved and scaled over a second picture, is merged into it"
+  "with a Laplacian-pyramid blend under a soft mask. The result can be edited,"
+  "saved to the album or shared."
+  ""
+  "Pictures come from an album folder or a built-in catalogue of scenes. The"
+  "screens, designed for a phone, run in a phone-sized window, or headless with"
+  "a script of steps.")
 set(CPACK_PACKAGE_CONTACT "Pellora developers <pellora@example.org>")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 include(CPack)

@@ -3,6 +3,19 @@ add_library(pellora_options INTERFACE)
 target_compile_options(pellora_options INTERFACE -Wall -Wextra)
 target_include_directories(pellora_options INTERFACE ${PROJECT_SOURCE_DIR})
 
+# Release builds carry the distribution's hardening, as dpkg-buildflags gives it with hardening=+all:
+# fortified library calls, a strong stack protector, format checks, read-only relocations bound at
+# start-up, and a position-independent program. Sanitizer and fuzzer builds go without: fortified
+# calls get past the sanitizers' own checks.
+if(NOT PELLORA_SANITIZE AND NOT PELLORA_BUILD_FUZZ)
+  set(_release "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
+  add_compile_options("$<${_release}:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2;-fstack-protector-strong;-Wformat;-Werror=format-security>")
+  add_link_options("$<${_release}:LINKER:-z,relro,-z,now>")
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  include(CheckPIESupported)
+  check_pie_supported()
+endif()
+
 if(PELLORA_SANITIZE)
   string(REPLACE "," ";" _sanitizers "${PELLORA_SANITIZE}")
   foreach(_s IN LISTS _sanitizers)

@@ -59,6 +59,7 @@ const char* kUsage =
     "usage: pellora [--script FILE] [--screen-height 480|568] [--lang en|zh-Hans] [--home DIR] [--scale S]\n"
     "       pellora --headless [--script FILE] [--screen-height 480|568] [--lang en|zh-Hans] [--home DIR]\n"
     "               [--seconds S] [--screenshot FILE]\n"
+    "       pellora --help | --version\n"
     "\n"
     "  (no --headless)     show the application in a window; the mouse is the finger, Escape goes back\n"
     "  --headless          run without a window: launch, run the script or let S seconds pass, and end\n"
@@ -71,7 +72,8 @@ const char* kUsage =
     "  --scale S           pixels per point in the window, 0.5 to 4 (default 2, less on small displays)\n"
     "  --seconds S         headless: seconds to let pass after the launch (default 1; 0 with a script)\n"
     "  --screenshot FILE   headless: write the screen at the end as a PNG file\n"
-    "  --help              show this text\n";
+    "  --help              show this text\n"
+    "  --version           show the program's name and version\n";
 
 std::optional<double> number(const char* text) {
     errno = 0;
@@ -149,6 +151,9 @@ std::optional<Options> parse(int argc, char* argv[]) {
             options.home = *v;
         } else if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else if (arg == "--version") {
+            std::printf("pellora %s\n", PELLORA_VERSION);
             std::exit(0);
         } else {
             std::fprintf(stderr, "pellora: unknown argument \"%s\" (pellora --help lists the options)\n", arg.c_str());

@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick
   python3
-  dpkg-dev desktop-file-utils
+  dpkg-dev desktop-file-utils lintian
 )
 
 missing=()

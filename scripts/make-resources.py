@@ -1496,13 +1496,18 @@ def write_licenses(out_dir, scenes, ui_names, intro_names):
         "",
         "## Drawn pictures",
         "",
-        "Derived from the photos as well: `face0.jpg`-`face6.jpg` (astronaut.png, crop 140,10-320,190",
-        "in seven colour looks) and the intro pages (horse.png and grass.png in a drawn landscape,",
-        "rocket.jpg as the background). Drawn from nothing:",
+        "Derived from the photos as well:",
+        "",
+        "| pictures | from | what was done |",
+        "|---|---|---|",
+        "| " + ", ".join(n for n in ui_names if n.startswith("face"))
+        + " | astronaut.png | crop 140,10-320,190 in seven colour looks |",
+        "| " + ", ".join(intro_names) + " | horse.png, grass.png, rocket.jpg | intro pages, 640 x 1136 pixels: "
+        "horse.png and grass.png in a drawn landscape, rocket.jpg as the background |",
+        "",
+        "Drawn from nothing:",
         "",
         ", ".join(f"`{n}`" for n in ui_names if not n.startswith("face")),
-        "",
-        "Intro pages (640 x 1136 pixels): " + ", ".join(f"`{n}`" for n in intro_names) + ".",
         "",
     ]
     with open(os.path.join(out_dir, "LICENSES.md"), "w", encoding="utf-8") as f:

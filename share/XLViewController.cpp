@@ -26,6 +26,30 @@ void XLViewController::viewDidLoad() {
     // Behind whatever controls the scene brings.
     root->sendSubviewToBack(pages);
     registerOutlet("pageView", pages);
+    pageView_ = pages;
+    layoutPages();
+}
+
+void XLViewController::viewWillAppear(bool animated) {
+    UIViewController::viewWillAppear(animated);
+    layoutPages();
+}
+
+// The screen's view runs under the navigation bar, but the pictures are drawn for the whole screen:
+// their number badge at the top would sit under the bar. While the bar shows, the pages take only
+// the part below it.
+void XLViewController::layoutPages() {
+    auto pages = pageView_.lock();
+    if (!pages) return;
+    CGRect area = view()->bounds();
+    auto navigation = navigationController();
+    if (navigation && !navigation->isNavigationBarHidden()) {
+        // Its height, not its frame: the bar may still be sliding in.
+        const CGFloat bar = navigation->navigationBar()->frame().size.height;
+        area.origin.y += bar;
+        area.size.height -= bar;
+    }
+    pages->setFrame(area);
 }
 
 void XLViewController::viewDidUnload() { UIViewController::viewDidUnload(); }
@@ -53,6 +77,7 @@ void XLViewController::didClickPage_atIndex(const std::shared_ptr<UICyclingPageV
     auto navigation = navigationController();
     if (!navigation) return;
     navigation->setNavigationBarHidden_animated(!navigation->isNavigationBarHidden(), false);
+    layoutPages();
 }
 
 void XLViewController::tipsButtonTouchDown(const std::shared_ptr<NSObject>& sender) {

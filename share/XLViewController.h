@@ -1,7 +1,8 @@
 #pragma once
-// The tutorial: five full-screen pictures in an endlessly cycling page view, in the language
-// mode's set (111.png ... 555.png in foreign mode, 1.png ... 5.png otherwise). A swipe turns the
-// page, past the fifth to the first; a tap on a page hides or shows the navigation bar.
+// The tutorial: five pictures in an endlessly cycling page view, in the language mode's set
+// (111.png ... 555.png in foreign mode, 1.png ... 5.png otherwise). A swipe turns the page, past
+// the fifth to the first; a tap on a page hides or shows the navigation bar. The pages fill the
+// screen below the bar, and the whole screen while it is hidden.
 #include "platform/components/UICyclingPageView.h"
 #include "platform/ui/UIViewController.h"
 
@@ -23,6 +24,7 @@ public:
     void setSkipButton(std::shared_ptr<UIButton> button) { skipButton_ = std::move(button); }
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void viewDidUnload() override;
     // Every orientation but portrait upside down.
     bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation interfaceOrientation) override;
@@ -45,7 +47,12 @@ public:
     std::string description() const override { return "<XLViewController>"; }
 
 private:
+    // The page view fills the screen below the navigation bar, or the whole screen while the bar
+    // is hidden.
+    void layoutPages();
+
     std::shared_ptr<UIButton> skipButton_;
+    std::weak_ptr<UICyclingPageView> pageView_;
 };
 
 // Adds the tutorial's scene under the identifier and the editor's Help segue to it (a push in the

@@ -65,9 +65,11 @@ TEST_F(CutWorkspaceTest, ResetClearsLabelsButKeepsMaskSizeAndPictures) {
 }
 
 struct ClampCase {
+    const char* name;
     cv::Rect given;
     cv::Rect clamped;
 };
+void PrintTo(const ClampCase& c, std::ostream* os) { *os << c.name; }
 
 class SetRectInMaskClamp : public CutWorkspaceTest, public ::testing::WithParamInterface<ClampCase> {};
 
@@ -81,11 +83,12 @@ TEST_P(SetRectInMaskClamp, ClampsOntoPictureAndLabelsInside) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rectangles, SetRectInMaskClamp,
-                         ::testing::Values(ClampCase{{-10, 20, 100, 50}, {0, 20, 100, 50}},  // left overhang
-                                           ClampCase{{150, 80, 100, 50}, {150, 80, 50, 20}},  // right and bottom
-                                           ClampCase{{-5, -7, 300, 300}, {0, 0, 200, 100}},   // covers it all
-                                           ClampCase{{40, 30, 0, 10}, {40, 30, 0, 10}},       // no width: no label
-                                           ClampCase{{199, 99, 1, 1}, {199, 99, 1, 1}}));     // last pixel
+                         ::testing::Values(ClampCase{"LeftOverhang", {-10, 20, 100, 50}, {0, 20, 100, 50}},
+                                           ClampCase{"RightAndBottom", {150, 80, 100, 50}, {150, 80, 50, 20}},
+                                           ClampCase{"CoversItAll", {-5, -7, 300, 300}, {0, 0, 200, 100}},
+                                           ClampCase{"NoWidthNoLabel", {40, 30, 0, 10}, {40, 30, 0, 10}},
+                                           ClampCase{"LastPixel", {199, 99, 1, 1}, {199, 99, 1, 1}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CutWorkspaceTest, RectangleRightOfPictureFailsAfterClearingMaskAndClamping) {
     loadPicture();
@@ -124,6 +127,10 @@ struct BrushCase {
     uchar label;
     std::vector<cv::Point> CutWorkspace::*list;
 };
+std::string brushName(const BrushCase& c) {
+    return std::string(c.probable ? "Probable" : "") + (c.background ? "Background" : "Foreground");
+}
+void PrintTo(const BrushCase& c, std::ostream* os) { *os << brushName(c); }
 
 class MarkPointBrush : public CutWorkspaceTest, public ::testing::WithParamInterface<BrushCase> {};
 
@@ -153,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(Brushes, MarkPointBrush,
                          ::testing::Values(BrushCase{true, false, 0, &CutWorkspace::bgdPxls},
                                            BrushCase{true, true, 2, &CutWorkspace::prBgdPxls},
                                            BrushCase{false, false, 1, &CutWorkspace::fgdPxls},
-                                           BrushCase{false, true, 3, &CutWorkspace::prFgdPxls}));
+                                           BrushCase{false, true, 3, &CutWorkspace::prFgdPxls}),
+                         [](const auto& info) { return brushName(info.param); });
 
 TEST_F(CutWorkspaceTest, PointPastTheEdgePaintsOnlyInsideAndIsStillRecorded) {
     loadPicture();

@@ -104,6 +104,7 @@ struct SizeCase {
     bool share; // resizeQQshareImage instead of scaleAndRotateImage
     int outWidth, outHeight;
 };
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
 
 const SizeCase kSizes[] = {
     {"CameraPhotoTurnedRight", 1500, 1000, 1, 3, false, 500, 750},
@@ -196,6 +197,7 @@ struct FileCase {
     const char* file;
     int tolerance;
 };
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.file; }
 
 class FileTest : public ::testing::TestWithParam<FileCase> {};
 

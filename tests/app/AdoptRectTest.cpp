@@ -18,6 +18,11 @@ struct FitCase {
     int width, height;  // 0 x 0: no picture
     CGRect expected;
 };
+std::string fitName(const FitCase& c) {
+    return "Screen" + std::to_string(static_cast<int>(c.screenHeight)) + "Picture" + std::to_string(c.width) + "x" +
+           std::to_string(c.height);
+}
+void PrintTo(const FitCase& c, std::ostream* os) { *os << fitName(c); }
 
 class AdoptRect : public ::testing::TestWithParam<FitCase> {
 protected:
@@ -54,6 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{480, 0, 0, CGRectMake(160, 240, 0, 0)},             // no picture
                       FitCase{568, 800, 500, CGRectMake(0, 184, 320, 200)},
                       FitCase{568, 600, 960, CGRectMake(10, 44, 300, 480)},
-                      FitCase{568, 0, 0, CGRectMake(160, 284, 0, 0)}));
+                      FitCase{568, 0, 0, CGRectMake(160, 284, 0, 0)}),
+    [](const auto& info) { return fitName(info.param); });
 
 }  // namespace

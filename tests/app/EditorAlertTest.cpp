@@ -17,6 +17,7 @@ struct AlertCase {
     void (ViewController::*show)();
     std::string messageKey;
 };
+void PrintTo(const AlertCase& c, std::ostream* os) { *os << c.name; }
 
 // The table's text for the key, which must have one (a missing entry would show the key).
 std::string text(const std::string& key) {

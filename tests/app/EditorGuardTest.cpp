@@ -22,6 +22,7 @@ struct GuardCase {
     const char* messageKey;
     std::vector<int> buttonsAfter;  // empty: as before the step
 };
+void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
 
 class EditorGuard : public ::testing::TestWithParam<GuardCase> {};
 

@@ -25,6 +25,10 @@ struct LayoutCase {
     std::string language;
     std::vector<std::string> captions;  // six bottom, then four top
 };
+std::string layoutName(const LayoutCase& c) {
+    return (c.language == "en" ? "English" : "Chinese") + std::to_string(static_cast<int>(c.screenHeight));
+}
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << layoutName(c); }
 
 const std::vector<std::string> kEnglish = {"  Front Pic", "Cut out", " Inpainting", "  Back Pic", "     Blend",
                                            " Edit",       "Done",    "Redo",        "Help",       " Share"};
@@ -83,7 +87,8 @@ TEST_P(EditorLayout, FramesAndCaptions) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, EditorLayout,
                          ::testing::Values(LayoutCase{480, "en", kEnglish}, LayoutCase{568, "en", kEnglish},
-                                           LayoutCase{480, "zh-Hans", kChinese}, LayoutCase{568, "zh-Hans", kChinese}));
+                                           LayoutCase{480, "zh-Hans", kChinese}, LayoutCase{568, "zh-Hans", kChinese}),
+                         [](const auto& info) { return layoutName(info.param); });
 
 TEST(EditorView, ChildrenInOrderBottomToTop) {
     EditorSession session;

@@ -110,6 +110,10 @@ TEST(ForegroundHandOver, SelectionOverAFittedTallPictureAndTheMaskFollowsTheLate
 struct BackgroundCase {
     uint8_t stateBefore, stateAfter;
 };
+std::string backgroundName(const BackgroundCase& c) { return "FromStep" + std::to_string(c.stateBefore); }
+void PrintTo(const BackgroundCase& c, std::ostream* os) {
+    *os << "step " << int{c.stateBefore} << " to " << int{c.stateAfter};
+}
 
 class BackgroundHandOver : public ::testing::TestWithParam<BackgroundCase> {};
 
@@ -144,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(States, BackgroundHandOver,
                          ::testing::Values(BackgroundCase{OperatePiece, OperateBackground},
                                            BackgroundCase{OperateBackground, OperateBackground},
                                            BackgroundCase{OperateCut, OperateCut},
-                                           BackgroundCase{OperateBlended, OperateBlended}));
+                                           BackgroundCase{OperateBlended, OperateBlended}),
+                         [](const auto& info) { return backgroundName(info.param); });
 
 TEST(ForegroundHandOver, AfterABlendPutsTheLastBackgroundBackIntoTheWorkspace) {
     EditorSession session({.screenHeight = 480});
@@ -227,6 +232,7 @@ struct SegueCase {
     bool foreground;      // iSBackorFore afterwards
     bool passesDelegate;  // the destination learns whom to report to
 };
+void PrintTo(const SegueCase& c, std::ostream* os) { *os << c.identifier; }
 
 class SeguePreparation : public ::testing::TestWithParam<SegueCase> {};
 
@@ -253,13 +259,18 @@ TEST_P(SeguePreparation, TellsTheDestinationAndTheSharedState) {
 
 INSTANTIATE_TEST_SUITE_P(Identifiers, SeguePreparation,
                          ::testing::Values(SegueCase{"photo", 0, true, true}, SegueCase{"photo2", 1, false, true},
-                                           SegueCase{"share", 7, false, false}, SegueCase{"help", 7, false, false}));
+                                           SegueCase{"share", 7, false, false}, SegueCase{"help", 7, false, false}),
+                         [](const auto& info) { return std::string(info.param.identifier); });
 
 struct OverlayCase {
     const char* identifier;
     bool backgroundChosen;
     bool overlayStays;
 };
+std::string overlayName(const OverlayCase& c) {
+    return std::string(c.identifier) + (c.backgroundChosen ? "AfterABackground" : "BeforeABackground");
+}
+void PrintTo(const OverlayCase& c, std::ostream* os) { *os << overlayName(c); }
 
 class PieceOverlayBeforeSegue : public ::testing::TestWithParam<OverlayCase> {};
 
@@ -282,6 +293,7 @@ TEST_P(PieceOverlayBeforeSegue, GoesOnlyForANewForegroundAfterABackground) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PieceOverlayBeforeSegue,
                          ::testing::Values(OverlayCase{"photo", true, false}, OverlayCase{"photo", false, true},
-                                           OverlayCase{"photo2", true, true}, OverlayCase{"share", true, true}));
+                                           OverlayCase{"photo2", true, true}, OverlayCase{"share", true, true}),
+                         [](const auto& info) { return overlayName(info.param); });
 
 }  // namespace

@@ -44,6 +44,7 @@ struct IntroCase {
     std::vector<std::string> pictures;
     double fadeSeconds;
 };
+void PrintTo(const IntroCase& c, std::ostream* os) { *os << c.language; }
 
 class FirstLaunchIntro : public ::testing::TestWithParam<IntroCase> {};
 
@@ -79,7 +80,8 @@ TEST_P(FirstLaunchIntro, CoversTheEditorWithFivePages) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, FirstLaunchIntro,
                          ::testing::Values(IntroCase{"en", {"111", "222", "333", "444", "555"}, 0.3},
-                                           IntroCase{"zh-Hans", {"1", "2", "3", "4", "5"}, 0}));
+                                           IntroCase{"zh-Hans", {"1", "2", "3", "4", "5"}, 0}),
+                         [](const auto& info) { return std::string(info.param.language == "en" ? "English" : "Chinese"); });
 
 TEST(FirstLaunchIntro, FinishingClearsTheFlagForGood) {
     EditorSession session({.language = "zh-Hans", .firstLaunch = true});

@@ -134,6 +134,7 @@ struct TimingCase {
     bool grid;
     double idleAfter;
 };
+void PrintTo(const TimingCase& c, std::ostream* os) { *os << c.name; }
 
 class SlidingTiming : public SlidingFixture, public ::testing::WithParamInterface<TimingCase> {};
 

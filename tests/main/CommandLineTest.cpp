@@ -1,6 +1,9 @@
 // The program's command line: refusals with a message and status 2, scripts that stop with
 // their line and status 1, and where a script's pictures go.
+#include "platform/foundation/NSTypes.h"
+#include "platform/foundation/PropertyList.h"
 #include "tests/platform/foundation/FoundationTestSupport.h"
+#include "tests/tools/SourceTree.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,9 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -126,8 +132,56 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CommandLine, HelpListsTheOptions) {
     ProgramRun run = runPellora({"--help"});
     EXPECT_EQ(run.status, 0);
-    for (const char* option : {"--headless", "--script", "--screen-height", "--lang", "--home", "--scale"})
+    for (const char* option : {"--headless", "--script", "--screen-height", "--lang", "--home", "--scale", "--version"})
         EXPECT_NE(run.output.find(option), std::string::npos) << option;
+}
+
+// The options --help explains: its lines that start with one.
+std::set<std::string> helpOptions(const std::string& help) {
+    static const std::regex option(R"(^  (--[a-z-]+))");
+    std::set<std::string> options;
+    std::istringstream lines(help);
+    std::smatch match;
+    for (std::string line; std::getline(lines, line);)
+        if (std::regex_search(line, match, option)) options.insert(match[1]);
+    return options;
+}
+
+// The options the manual page explains: its tagged paragraphs (.TP) whose tag is an option.
+std::set<std::string> manualOptions(const std::string& page) {
+    static const std::regex tag(R"(^\.BI? ((\\-){2}[a-z\\-]+))");
+    std::set<std::string> options;
+    std::istringstream lines(page);
+    std::smatch match;
+    bool tagged = false;
+    for (std::string line; std::getline(lines, line); tagged = line == ".TP") {
+        if (!tagged || !std::regex_search(line, match, tag)) continue;
+        options.insert(std::regex_replace(match[1].str(), std::regex(R"(\\-)"), "-"));
+    }
+    return options;
+}
+
+TEST_F(CommandLine, TheManualPageExplainsTheOptionsOfHelp) {
+    ProgramRun run = runPellora({"--help"});
+    ASSERT_EQ(run.status, 0);
+    const std::set<std::string> help = helpOptions(run.output);
+    EXPECT_TRUE(help.count("--headless") && help.count("--version")) << run.output;
+    std::ifstream file(sourcePath("docs/pellora.1"));
+    ASSERT_TRUE(file) << "no manual page";
+    std::stringstream page;
+    page << file.rdbuf();
+    EXPECT_EQ(manualOptions(page.str()), help);
+}
+
+TEST_F(CommandLine, VersionIsTheApplicationsOwn) {
+    auto info = std::dynamic_pointer_cast<NSDictionary>(
+        NSPropertyListSerialization::readFromFile(sourcePath("resources/Info.plist")));
+    ASSERT_TRUE(info);
+    auto version = info->objectForKeyAs<NSString>("CFBundleShortVersionString");
+    ASSERT_TRUE(version && !version->string().empty());
+    ProgramRun run = runPellora({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "pellora " + version->string() + "\n");
 }
 
 TEST_F(CommandLine, AStepThatCannotBeDoneEndsWithItsLineAndStatusOne) {

@@ -11,13 +11,13 @@
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UINavigationController.h"
 #include "tests/app/StartupTestSupport.h"
+#include "tests/tools/SourceTree.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -48,12 +48,10 @@ public:
     ~ExampleRun() { NSBundle::mainBundle().reloadStringTables(); }
 
     void run(const std::string& script) {
-        const char* source = std::getenv("PELLORA_SOURCE_DIR");
-        ASSERT_TRUE(source);
         ASSERT_TRUE(host.launch(std::make_shared<AppDelegate>(), storyboard_));
         ScriptRunner runner(host.driver(), folder / "pictures");
         addApplicationScriptSteps(runner);
-        ASSERT_TRUE(runner.loadFile(std::string(source) + "/examples/" + script)) << runner.error();
+        ASSERT_TRUE(runner.loadFile(sourcePath("examples/" + script))) << runner.error();
         ASSERT_TRUE(runner.run()) << runner.error();
         for (const auto& step : runner.steps()) {
             if (step.verb == "screenshot" || step.verb == "share-image") {

@@ -5,8 +5,10 @@
 #            at their sizes, and the installed program draws the intro, the editor and the scene
 #            catalogue exactly as the build tree's program does, with no picture missing.
 #   package: cpack -G DEB; the control fields name the libraries it links and the font, the
-#            file list holds the program, resources, desktop entry and icons under /usr only, and
-#            the program unpacked from it draws the same screens.
+#            file list holds the program, resources, desktop entry, icons and documents under /usr
+#            only, lintian finds no error or warning (nor missing hardening), the copyright file
+#            names existing pictures under their photos' licences, and the program unpacked from
+#            it answers with the package's version and draws the same screens.
 # Exit 77 (skipped) when a tool is missing.
 #
 # usage: install_test.sh install|package BUILD_DIR BUILD_TREE_PELLORA
@@ -18,7 +20,7 @@ reference_program=$(realpath "$3")
 
 tools=(cmp)
 [ "$mode" = install ] && tools+=(desktop-file-validate)
-[ "$mode" = package ] && tools+=(cpack dpkg-deb dpkg-shlibdeps)
+[ "$mode" = package ] && tools+=(cpack dpkg-deb dpkg-shlibdeps lintian readelf)
 for tool in "${tools[@]}"; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "$mode test skipped: $tool is not installed (scripts/install-deps.sh installs it)"
@@ -114,6 +116,7 @@ package)
   [ "$(field Section)" = graphics ] || fail "Section: $(field Section)"
   [ -n "$(field Version)" ] && [ -n "$(field Maintainer)" ] && [ -n "$(field Description)" ] ||
     fail "Version, Maintainer and Description must be set"
+  grep -q "\bxdg-utils\b" <<<"$(field Recommends)" || fail "Recommends lacks xdg-utils: $(field Recommends)"
   depends=$(field Depends)
   for needed in libc6 libopencv-core libopencv-imgproc libcairo2 libpango-1.0-0 libsdl2 libexif12 fonts-wqy-microhei; do
     grep -q "\b$needed" <<<"$depends" || fail "Depends lacks $needed: $depends"
@@ -121,12 +124,56 @@ package)
   dpkg-deb -c "$deb" | awk '{print $6}' >"$work/files"
   for path in ./usr/bin/pellora ./usr/share/pellora/resources/Info.plist \
     ./usr/share/pellora/resources/en.lproj/Localizable.strings ./usr/share/pellora/resources/logo1.jpg \
-    ./usr/share/applications/pellora.desktop ./usr/share/icons/hicolor/48x48/apps/pellora.png; do
+    ./usr/share/applications/pellora.desktop ./usr/share/icons/hicolor/48x48/apps/pellora.png \
+    ./usr/share/doc/pellora/copyright ./usr/share/doc/pellora/changelog.gz ./usr/share/man/man1/pellora.1.gz \
+    ./usr/share/doc/pellora/examples/cut-and-blend.script ./usr/share/doc/pellora/examples/tutorial.script; do
     grep -qx "$path" "$work/files" || fail "the package lacks $path"
   done
   outside=$(grep -v -e '^\./usr/' -e '^\./$' "$work/files")
   [ -z "$outside" ] || fail "files outside /usr: $outside"
+  # Lintian: no error or warning tag (an override in the package says why), and no hardening tag
+  # of any level (a missing one is only noted as information).
+  lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.log" 2>&1
+  status=$?
+  tags=$(grep -E '^[EW]: |: hardening-' "$work/lintian.log")
+  [ -z "$tags" ] && [ "$status" -eq 0 ] || fail "lintian (status $status): ${tags:-$(tail -n 5 "$work/lintian.log")}"
+  echo "lintian's notes:"
+  grep -E '^[IPXO]: ' "$work/lintian.log"
   dpkg-deb -x "$deb" "$work/root" || fail "cannot unpack the package"
+  # The stack protector, which lintian does not look for.
+  readelf --wide --dyn-syms "$work/root/usr/bin/pellora" >"$work/symbols" || fail "readelf cannot read the program"
+  grep -q '\b__stack_chk_fail\b' "$work/symbols" || fail "the program has no stack protector"
+
+  # The copyright file: every picture it names is shipped, and a scene, its thumbnail (counted
+  # from 0 where the scenes count from 1) and the intro pages carry their photos' licences.
+  copyright="$work/root/usr/share/doc/pellora/copyright"
+  awk '/^Files:/{files=1} /^[A-Z][a-z-]*:/ && !/^Files:/{files=0} files' "$copyright" | tr -s ' \t' '\n\n' |
+    grep '^resources/' >"$work/licensed"
+  [ -s "$work/licensed" ] || fail "the copyright file names no picture"
+  while read -r picture; do
+    [ -f "$work/root/usr/share/pellora/$picture" ] || fail "the copyright file names $picture, which the package lacks"
+  done <"$work/licensed"
+  licence_of() { # the License field of the paragraph whose Files names the picture
+    awk -v want="resources/$1" '/^Files:/{files=1; hit=0} /^[A-Z][a-z-]*:/ && !/^Files:/{files=0}
+      files { for (i = 1; i <= NF; i++) if ($i == want) hit=1 } hit && /^License:/ { sub(/^License: /, ""); print; exit }' "$copyright"
+  }
+  while read -r picture expected; do
+    [ "$(licence_of "$picture")" = "$expected" ] || fail "$picture is under \"$(licence_of "$picture")\", not $expected"
+  done <<'TABLE'
+logo1.jpg public-domain
+slogo0.jpg public-domain
+logo2.jpg GPL-2+
+aniamal2.jpg CC-BY-SA-3.0
+saniamal2.jpg CC-BY-SA-3.0
+aniamal4.jpg CC-BY-4.0
+occaion5.jpg CC0-1.0
+111.png CC0-1.0 and public-domain
+TABLE
+  [ -z "$(licence_of mask.png)" ] || fail "mask.png is drawn by the program, not made from a photo"
+  grep -qx "License: Expat" "$copyright" || fail "the copyright file lacks the program's licence"
+
+  version=$("$work/root/usr/bin/pellora" --version) || fail "pellora --version failed"
+  [ "$version" = "pellora $(field Version)" ] || fail "pellora --version says \"$version\", the package is $(field Version)"
   check_program "$work/root/usr/bin/pellora"
   ;;
 *)

@@ -50,6 +50,25 @@ protected:
         ui().drag(forward ? CGPointMake(280, 300) : CGPointMake(40, 300), forward ? CGPointMake(40, 300) : CGPointMake(280, 300), 8);
         ui().advance(1);
     }
+    // Where a view is on the screen.
+    static CGRect onScreen(const std::shared_ptr<UIView>& view) { return view->convertRect_toView(view->bounds(), nullptr); }
+    // Nothing of the shown page sits under the navigation bar while the bar shows; without the
+    // bar the page fills the screen.
+    void expectPagesClearOfTheBar() {
+        const CGRect screen = tutorial->view()->bounds();
+        auto page = pages->currentPageView();
+        ASSERT_TRUE(page);
+        for (const auto& view : {std::static_pointer_cast<UIView>(pages), page}) {
+            const CGRect at = onScreen(view);
+            if (navigation->isNavigationBarHidden()) {
+                EXPECT_EQ(at, screen) << view->description();
+            } else {
+                EXPECT_EQ(CGRectGetMinY(at), CGRectGetMaxY(onScreen(navigation->navigationBar()))) << view->description();
+                EXPECT_EQ(CGRectGetMaxY(at), CGRectGetMaxY(screen));
+                EXPECT_EQ(CGRectGetWidth(at), CGRectGetWidth(screen));
+            }
+        }
+    }
     void screenshot(const std::string& name) {
         if (const char* dir = std::getenv("PELLORA_SCREENSHOT_DIR")) ui().screenshot(std::string(dir) + "/" + name);
     }
@@ -68,6 +87,7 @@ struct ModeCase {
     const char* first;  // page 0's picture
     const char* last;   // page 4's
 };
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.language; }
 
 class TutorialPictures : public TutorialTest, public ::testing::WithParamInterface<ModeCase> {};
 
@@ -76,8 +96,9 @@ TEST_P(TutorialPictures, CycleInTheLanguageModesSetPastEitherEnd) {
     open(c.language);
     EXPECT_EQ(tutorial->navigationItem()->title(), NSLocalizedString("guide"));
     EXPECT_NE(NSLocalizedString("guide"), "guide");
-    EXPECT_EQ(pages->frame(), tutorial->view()->bounds());
     EXPECT_EQ(tutorial->view()->subviews().front(), pages) << "behind the scene's own controls";
+    ASSERT_FALSE(navigation->isNavigationBarHidden());
+    expectPagesClearOfTheBar();
     const auto first = UIImage::imageNamed(c.first), last = UIImage::imageNamed(c.last);
     ASSERT_TRUE(first && last);
     EXPECT_EQ(shownPicture(), first);
@@ -86,6 +107,7 @@ TEST_P(TutorialPictures, CycleInTheLanguageModesSetPastEitherEnd) {
     swipe(false);
     EXPECT_EQ(pages->currentPage(), 4);
     EXPECT_EQ(shownPicture(), last) << "back from the first page comes the last";
+    expectPagesClearOfTheBar();
     screenshot(std::string("tutorial-") + c.language + "-page4.png");
     swipe(true);
     EXPECT_EQ(pages->currentPage(), 0);
@@ -106,8 +128,10 @@ TEST_F(TutorialTest, TwoTapsHideAndBringBackTheNavigationBar) {
     ui().tapAt({160, 300});
     EXPECT_TRUE(navigation->isNavigationBarHidden());
     EXPECT_FALSE(navigation->navigationBar()->hasRunningAnimations()) << "without animation";
+    expectPagesClearOfTheBar();
     ui().tapAt({160, 300});
     EXPECT_FALSE(navigation->isNavigationBarHidden());
+    expectPagesClearOfTheBar();
     EXPECT_EQ(pages->currentPage(), 0) << "a tap turns no page";
 
     // Hidden when the user leaves: the editor hides it again anyway.
@@ -135,7 +159,7 @@ TEST_F(TutorialTest, AMissingPictureGivesAnEmptyPage) {
     auto page = std::dynamic_pointer_cast<UIImageView>(pages->currentPageView());
     ASSERT_TRUE(page);
     EXPECT_FALSE(page->image());
-    EXPECT_EQ(page->frame(), tutorial->view()->bounds());
+    EXPECT_EQ(page->frame(), pages->bounds());
     EXPECT_TRUE(host_->window()->alerts().empty());
     swipe(true);
     EXPECT_EQ(pages->currentPage(), 1) << "an empty page still turns";

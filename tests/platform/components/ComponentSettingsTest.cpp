@@ -1,10 +1,10 @@
 // Settings of the outside components: the shipped Info.plist under the user's settings file.
 #include "platform/components/ComponentSettings.h"
 #include "tests/platform/components/ComponentTestSupport.h"
+#include "tests/tools/SourceTree.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <optional>
 
@@ -65,10 +65,8 @@ TEST(ComponentSettings, BrokenUserFileIsIgnoredWithALogLine) {
 
 TEST(ComponentSettings, ShippedInfoPlistParsesAndKeepsItsKeysEmpty) {
     // The project's own resources: readable, and carrying no key or secret of its own.
-    const char* source = std::getenv("PELLORA_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
     auto root = std::dynamic_pointer_cast<NSDictionary>(
-        NSPropertyListSerialization::readFromFile(std::string(source) + "/resources/Info.plist"));
+        NSPropertyListSerialization::readFromFile(sourcePath("resources/Info.plist")));
     ASSERT_TRUE(root);
     EXPECT_EQ(root->objectForKeyAs<NSString>("CFBundleDisplayName")->string(), "Pellora");
     std::function<void(const NSDictionary&, const std::string&)> check = [&](const NSDictionary& d, const std::string& path) {

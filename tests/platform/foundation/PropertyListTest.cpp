@@ -185,6 +185,7 @@ struct MalformedCase {
     const char* name;
     std::string text;
 };
+void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.name; }
 
 class MalformedPropertyList : public ::testing::TestWithParam<MalformedCase> {};
 

@@ -2,6 +2,7 @@
 #include "platform/foundation/StringsFile.h"
 
 #include "FoundationTestSupport.h"
+#include "tests/tools/SourceTree.h"
 #include "platform/foundation/Paths.h"
 
 #include <gtest/gtest.h>
@@ -188,13 +189,11 @@ TEST(ResourceFolder, IsFoundBesideTheProgram) {
 }
 
 TEST(ResourceFolder, VariableOverridesAndTheBuildTreeLeadsToTheSourceTree) {
-    const char* source = std::getenv("PELLORA_SOURCE_DIR");
-    ASSERT_TRUE(source);
     auto& bundle = NSBundle::mainBundle();
     {
         ScopedEnv unset("PELLORA_RESOURCES", std::nullopt);
         // This test program runs from the build tree: its resources are the source tree's.
-        EXPECT_TRUE(std::filesystem::equivalent(bundle.resourcePath(), std::string(source) + "/resources"))
+        EXPECT_TRUE(std::filesystem::equivalent(bundle.resourcePath(), sourcePath("resources")))
             << bundle.resourcePath();
     }
     ScratchFolder other;

@@ -5,6 +5,7 @@
 namespace {
 
 struct ValidCase {
+    const char* name;
     const char* text;
     const char* scheme;
     const char* host;
@@ -12,6 +13,7 @@ struct ValidCase {
     const char* path;
     const char* query;
 };
+void PrintTo(const ValidCase& c, std::ostream* os) { *os << c.name; }
 
 class ValidURL : public ::testing::TestWithParam<ValidCase> {};
 
@@ -30,21 +32,22 @@ TEST_P(ValidURL, IsTakenApart) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ValidURL,
     ::testing::Values(
-        ValidCase{"itms-apps://itunes.example.com/app/id900000001", "itms-apps",
+        ValidCase{"StoreItem", "itms-apps://itunes.example.com/app/id900000001", "itms-apps",
                   "itunes.example.com", -1, "/app/id900000001", ""},
-        ValidCase{"itms-apps://store.example.com/WebObjects/MZStore.woa/wa/viewContentsUserReviews"
+        ValidCase{"StoreReviewsWithQuery", "itms-apps://store.example.com/WebObjects/MZStore.woa/wa/viewContentsUserReviews"
                   "?type=Purple+Software&id=900000001",
                   "itms-apps", "store.example.com", -1,
                   "/WebObjects/MZStore.woa/wa/viewContentsUserReviews",
                   "type=Purple+Software&id=900000001"},
-        ValidCase{"HTTP://user:pw@Example.com:8080/a%20b/?q=1#top", "http", "Example.com", 8080,
+        ValidCase{"UserPortEscapesAndFragment", "HTTP://user:pw@Example.com:8080/a%20b/?q=1#top", "http", "Example.com", 8080,
                   "/a b/", "q=1"},
-        ValidCase{"http://[::1]:80/", "http", "::1", 80, "/", ""},
-        ValidCase{"mailto:someone@example.com?subject=my%20email!&body=email%20body!", "mailto",
+        ValidCase{"BracketedAddress", "http://[::1]:80/", "http", "::1", 80, "/", ""},
+        ValidCase{"Mail", "mailto:someone@example.com?subject=my%20email!&body=email%20body!", "mailto",
                   "", -1, "someone@example.com", "subject=my%20email!&body=email%20body!"},
-        ValidCase{"file:///tmp/x.png", "file", "", -1, "/tmp/x.png", ""},
-        ValidCase{"relative/path.html", "", "", -1, "relative/path.html", ""},
-        ValidCase{"http://host:/", "http", "host", -1, "/", ""}));
+        ValidCase{"File", "file:///tmp/x.png", "file", "", -1, "/tmp/x.png", ""},
+        ValidCase{"Relative", "relative/path.html", "", "", -1, "relative/path.html", ""},
+        ValidCase{"EmptyPort", "http://host:/", "http", "host", -1, "/", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class InvalidURL : public ::testing::TestWithParam<const char*> {};
 

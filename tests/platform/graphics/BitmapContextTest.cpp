@@ -16,6 +16,7 @@ struct LayoutCase {
     CGBitmapInfo info;
     std::array<int, 4> expected; // bytes of one pixel after the fill (gray: first byte only; -1: padding)
 };
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 // Orange (1, 0.5, 0) at alpha 0.5 over a zeroed buffer: premultiplied 128, 64, 0, 128. Layouts
 // without alpha start opaque black, so the colour is mixed with black and stays opaque.
@@ -139,6 +140,7 @@ struct TransformCase {
     void (*apply)(const CGContextRef&);
     int column, row; // where a 1 x 1 fill at user (1, 1) lands in a 10 x 10 y-up context
 };
+void PrintTo(const TransformCase& c, std::ostream* os) { *os << c.name; }
 
 const TransformCase kTransforms[] = {
     {"Identity", [](const CGContextRef&) {}, 1, 8},

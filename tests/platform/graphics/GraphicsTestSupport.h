@@ -4,10 +4,10 @@
 #include "platform/graphics/CGPixelLayout.h"
 #include "platform/graphics/UIImage.h"
 #include "tests/platform/foundation/FoundationTestSupport.h"
+#include "tests/tools/SourceTree.h"
 
 #include <opencv2/core.hpp>
 
-#include <cstdlib>
 #include <string>
 
 // Straight R, G, B, A of one pixel of a bitmap (x right, y down from the first row).
@@ -22,7 +22,4 @@ inline cv::Vec4b rgbaAt(const CGImageRef& image, int x, int y) {
 }
 
 // The folder of the committed picture fixtures.
-inline std::string graphicsFixture(const std::string& name) {
-    const char* root = std::getenv("PELLORA_SOURCE_DIR");
-    return std::string(root ? root : ".") + "/tests/platform/graphics/data/" + name;
-}
+inline std::string graphicsFixture(const std::string& name) { return sourcePath("tests/platform/graphics/data/" + name); }

@@ -103,6 +103,7 @@ struct OrientationCase {
     CGSize size;                                       // upright size in points
     cv::Point red, green, blue, white;                 // upright pixel positions
 };
+void PrintTo(const OrientationCase& c, std::ostream* os) { *os << "orientation " << c.orientation; }
 
 const OrientationCase kOrientations[] = {
     {UIImageOrientationUp, {4, 2}, {0, 0}, {3, 0}, {0, 1}, {3, 1}},

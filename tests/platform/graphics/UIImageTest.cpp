@@ -35,6 +35,7 @@ struct FileCase {
     cv::Vec4b topLeft, bottomRight;
     int tolerance;
 };
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.file; }
 
 // The quadrant frame (red, green / blue, white) stored as is or turned.
 const FileCase kFiles[] = {
