@@ -310,8 +310,6 @@ TEST_F(CommandLine, SceneReachesPicturesBelowTheVisiblePartOfTheCatalogue) {
 // The share examples, as the README runs them: a fresh home, the settings as installed, each
 // share through the sharing component leaves its outbox entry, in the order shared.
 TEST_F(CommandLine, TheShareExamplesLeaveAnOutboxEntryPerShare) {
-    const char* source = std::getenv("PELLORA_SOURCE_DIR");
-    ASSERT_TRUE(source);
     struct Case {
         const char* script;
         const char* language;
@@ -320,7 +318,7 @@ TEST_F(CommandLine, TheShareExamplesLeaveAnOutboxEntryPerShare) {
     for (const Case& c : {Case{"share-english.script", "en", {"facebook", "mail", "flickr"}},
                           Case{"share-chinese.script", "zh-Hans", {"sinaweibo", "wechat", "qq", "tumblr"}}}) {
         ScratchFolder fresh;
-        ProgramRun run = runPellora({"--headless", "--script", std::string(source) + "/examples/" + c.script, "--home",
+        ProgramRun run = runPellora({"--headless", "--script", sourcePath(std::string("examples/") + c.script), "--home",
                                      fresh.path(), "--lang", c.language},
                                     {{"PELLORA_HOME", std::nullopt}, {"PELLORA_LANG", std::nullopt}});
         ASSERT_EQ(run.status, 0) << c.script << "\n" << run.output;
