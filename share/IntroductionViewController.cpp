@@ -3,6 +3,7 @@
 #include "app/BarCaptions.h"
 #include "app/GlobalData.h"
 #include "platform/components/ComponentSettings.h"
+#include "platform/components/MailAddress.h"
 #include "platform/components/PhotoAlbum.h"
 #include "platform/components/SLComposeViewController.h"
 #include "platform/components/UIFlatButton.h"
@@ -275,8 +276,15 @@ void IntroductionViewController::displayComposerSheet() {
 }
 
 void IntroductionViewController::launchMailAppOnDevice() {
-    const std::string link = "mailto:" + shareSetting("ShareMailLinkAddress") + "?subject=my email!&body=email body!";
-    UIApplication::sharedApplication()->openURL(NSURL::URLWithString(stringByAddingPercentEscapes(link)));
+    // The address comes from a settings file: only a plain one goes into the link, encoded so that
+    // it can add no field of its own to it.
+    const std::string address = mailtoAddress(shareSetting("ShareMailLinkAddress"));
+    if (address.empty()) {
+        NSLog("Feedback: the mail link's address setting is not a plain mail address; no link opened");
+        return;
+    }
+    const std::string link = "mailto:" + address + stringByAddingPercentEscapes("?subject=my email!&body=email body!");
+    UIApplication::sharedApplication()->openURL(NSURL::URLWithString(link));
 }
 
 void IntroductionViewController::mailComposeController_didFinishWithResult_error(

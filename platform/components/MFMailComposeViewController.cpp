@@ -1,6 +1,7 @@
 #include "platform/components/MFMailComposeViewController.h"
 
 #include "platform/components/ComponentSettings.h"
+#include "platform/components/MailAddress.h"
 #include "platform/components/Outbox.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/RunLoop.h"
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <random>
 
 namespace {
@@ -16,23 +16,8 @@ namespace {
 constexpr const char* kSenderAddressSetting = "MailComposer.SenderAddress";
 constexpr size_t kBase64Line = 76;        // MIME's longest encoded line
 constexpr size_t kEncodedWordBytes = 45;  // 60 base64 characters: each word stays within 75
-
-bool isAtext(unsigned char c) {
-    return std::isalnum(c) || (c != 0 && std::strchr("!#$%&'*+/=?^_`{|}~-", c) != nullptr);
-}
-
-// A plain mail address: dot-atom local part, a domain of letters, digits, '-' and dots.
-bool isPlainAddress(const std::string& address) {
-    const size_t at = address.find('@');
-    if (at == std::string::npos || at == 0 || at + 1 >= address.size() || address.find('@', at + 1) != std::string::npos)
-        return false;
-    const std::string local = address.substr(0, at), domain = address.substr(at + 1);
-    auto dotted = [](const std::string& part, auto allowed) {
-        if (part.front() == '.' || part.back() == '.' || part.find("..") != std::string::npos) return false;
-        return std::all_of(part.begin(), part.end(), [&](unsigned char c) { return c == '.' || allowed(c); });
-    };
-    return dotted(local, isAtext) && dotted(domain, [](unsigned char c) { return std::isalnum(c) || c == '-'; });
-}
+constexpr size_t kFoldAt = 78;            // the line length the mail standard asks writers to keep to
+constexpr size_t kMaxLine = 998;          // the longest line it allows, without the CRLF
 
 // The addresses as a header's list shows them: "a@x, b@y".
 std::string addressList(const std::vector<std::string>& addresses) {
@@ -41,17 +26,49 @@ std::string addressList(const std::vector<std::string>& addresses) {
     return list;
 }
 
+// An address header, its list folded before an address that would take the line past 78
+// characters, so that no number of recipients makes a line too long.
+std::string addressHeader(const std::string& name, const std::vector<std::string>& addresses) {
+    std::string header = name + ": ";
+    size_t lineStart = 0;
+    for (size_t i = 0; i < addresses.size(); ++i) {
+        const std::string& address = addresses[i];
+        if (i > 0) {
+            header += ',';
+            if (header.size() - lineStart + 1 + address.size() > kFoldAt) {
+                header += "\r\n";
+                lineStart = header.size();
+            }
+            header += ' ';
+        }
+        header += address;
+    }
+    return header + "\r\n";
+}
+
+// Whether every line of the text, without its CRLF, is within the mail standard's limit.
+bool linesWithinLimit(const std::string& text) {
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        if (end - start > kMaxLine) return false;
+        start = end + 2;
+    }
+    return true;
+}
+
 bool hasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
 
 std::string base64(const std::string& bytes) {
     return NSBase64Encode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
-// A header value as it may stand: printable ASCII as it is, anything else as encoded words
-// (cut between UTF-8 characters, never inside one).
-std::string headerText(const std::string& text) {
+// A header value as it may stand: printable ASCII as it is while its line stays within the limit,
+// anything else as encoded words on folded lines (cut between UTF-8 characters, never inside one).
+std::string headerText(const std::string& name, const std::string& text) {
     const bool plain = std::all_of(text.begin(), text.end(), [](unsigned char c) { return c >= 0x20 && c < 0x7F; });
-    if (plain) return text;
+    if (plain && name.size() + 2 + text.size() <= kMaxLine) return text;
     std::string out;
     size_t start = 0;
     while (start < text.size()) {
@@ -124,8 +141,8 @@ std::optional<std::string> MailMessageText(const MailMessage& message, std::stri
 
     std::string text;
     text += "From: " + message.from + "\r\n";
-    text += "To: " + addressList(message.to) + "\r\n";
-    text += "Subject: " + headerText(message.subject) + "\r\n";
+    text += addressHeader("To", message.to);
+    text += "Subject: " + headerText("Subject", message.subject) + "\r\n";
     text += "Date: " + rfc5322Date(message.date) + "\r\n";
     text += "Message-ID: <" + message.messageId + ">\r\n";
     text += "MIME-Version: 1.0\r\n";
@@ -134,6 +151,7 @@ std::optional<std::string> MailMessageText(const MailMessage& message, std::stri
     text += "\r\n";
     const std::string body = base64(message.body);
     for (size_t i = 0; i < body.size(); i += kBase64Line) text += body.substr(i, kBase64Line) + "\r\n";
+    if (!linesWithinLimit(text)) return fail("a header line is longer than the mail standard allows");
     return text;
 }
 

@@ -296,10 +296,7 @@ void PhotoEditorController::showOptions(const std::vector<std::pair<std::string,
 void PhotoEditorController::chooseTool(const std::string& tool) {
     const auto shown = shownTools();
     if (std::find(shown.begin(), shown.end(), tool) == shown.end()) return;
-    if (cropRectangle_) {
-        cropRectangle_->removeFromSuperview();
-        cropRectangle_ = nullptr;
-    }
+    endCustomCrop();
     activeTool_ = tool;
     if (!isViewLoaded()) return;
     std::weak_ptr<PhotoEditorController> weak = self();
@@ -351,12 +348,23 @@ void PhotoEditorController::applyEdit(const PhotoEdit& edit) {
     showPicture();
 }
 
+void PhotoEditorController::endCustomCrop() {
+    if (cropArea_) cropArea_->removeFromSuperview();
+    cropArea_ = nullptr;
+    cropRectangle_ = nullptr;
+}
+
 void PhotoEditorController::beginCustomCrop() {
     if (!isViewLoaded() || !pictureView_ || !image_) return;
-    if (cropRectangle_) cropRectangle_->removeFromSuperview();
-    // Starts as the middle of the shown picture, inset by a tenth on each side.
+    endCustomCrop();
+    // The rectangle lives in a view over the shown picture, which it cannot leave: dragged as far
+    // as it goes, it still stops at the picture's edge, clear of the bars and the options.
     const CGRect shown = pictureView_->convertRect_toView(pictureView_->imageRect(), view());
-    cropRectangle_ = std::make_shared<UIUserResizableView>(CGRectInset(shown, shown.size.width / 10, shown.size.height / 10));
+    cropArea_ = std::make_shared<UIView>(shown);
+    view()->addSubview(cropArea_);
+    // Starts as the middle of the picture, inset by a tenth on each side.
+    const CGRect area = cropArea_->bounds();
+    cropRectangle_ = std::make_shared<UIUserResizableView>(CGRectInset(area, area.size.width / 10, area.size.height / 10));
     auto content = std::make_shared<UIView>(cropRectangle_->bounds());
     content->setBackgroundColor(UIColor::colorWithWhite_alpha(1, 0.15));
     content->layer()->setBorderWidth(1);
@@ -364,7 +372,7 @@ void PhotoEditorController::beginCustomCrop() {
     cropRectangle_->setContentView(content);
     cropRectangle_->showEditingHandles();
     cropRectangle_->setPreventsPositionOutsideSuperview(true);
-    view()->addSubview(cropRectangle_);
+    cropArea_->addSubview(cropRectangle_);
     registerOutlet("cropRectangle", cropRectangle_);
     std::weak_ptr<PhotoEditorController> weak = self();
     showOptions({{"Apply crop", [weak] {
@@ -376,13 +384,12 @@ void PhotoEditorController::beginCustomCrop() {
 }
 
 void PhotoEditorController::applyCustomCrop() {
-    if (!cropRectangle_ || !pictureView_) return;
-    const CGRect shown = pictureView_->convertRect_toView(pictureView_->imageRect(), view());
+    if (!cropRectangle_ || !cropArea_) return;
+    const CGSize shown = cropArea_->bounds().size;
     const CGRect chosen = cropRectangle_->frame();
-    if (shown.size.width <= 0 || shown.size.height <= 0) return;
-    const cv::Rect2d fraction((chosen.origin.x - shown.origin.x) / shown.size.width,
-                              (chosen.origin.y - shown.origin.y) / shown.size.height,
-                              chosen.size.width / shown.size.width, chosen.size.height / shown.size.height);
+    if (shown.width <= 0 || shown.height <= 0) return;
+    const cv::Rect2d fraction(chosen.origin.x / shown.width, chosen.origin.y / shown.height,
+                              chosen.size.width / shown.width, chosen.size.height / shown.height);
     applyEdit(PhotoEdit::cropTo(fraction));
     chooseTool(kPhotoEditorToolCrop);
 }

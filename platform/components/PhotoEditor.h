@@ -208,6 +208,7 @@ private:
     std::shared_ptr<UIButton> makeButton(const std::string& title, std::function<void()> action);
     void showOptions(const std::vector<std::pair<std::string, std::function<void()>>>& options);
     void showPicture();
+    void endCustomCrop();
 
     std::shared_ptr<UIImage> image_;
     CGSize originalSize_{};  // of the picture handed over
@@ -219,6 +220,7 @@ private:
     std::shared_ptr<UIImageView> pictureView_;
     std::shared_ptr<UIView> optionStrip_;
     std::shared_ptr<UIToolbar> toolBar_;
+    std::shared_ptr<UIView> cropArea_;  // over the shown picture, holding the custom crop rectangle
     std::shared_ptr<UIUserResizableView> cropRectangle_;
 };
 

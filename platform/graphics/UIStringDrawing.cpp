@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define PELLORA_LEAK_CHECKED 1
@@ -60,6 +62,41 @@ struct Laid {
     bool noWrapWidth = false;     // laid out without a width: align by hand
 };
 
+// Pango shapes what is left of a run of text anew for every line it breaks off the run, so a long
+// paragraph costs the square of its length (seconds for an address of 50 000 letters). Cut into
+// items of a few hundred bytes, a run lays out in linear time: an attribute that changes nothing
+// still starts a new item. The cuts fall where a line may break, else between the characters a
+// reader sees (never inside a cluster), so all that is lost is kerning across a cut.
+constexpr int kItemBytes = 256;
+
+void cutIntoShortItems(PangoLayout* layout, const char* text, int length) {
+    if (length <= 2 * kItemBytes) return;
+    const int chars = static_cast<int>(g_utf8_strlen(text, length));
+    std::vector<PangoLogAttr> attrs(static_cast<size_t>(chars) + 1);
+    pango_get_log_attrs(text, length, -1, pango_context_get_language(pango_layout_get_context(layout)), attrs.data(),
+                        chars + 1);
+    PangoAttrList* list = pango_attr_list_new();
+    int last = 0, lineBreak = 0, index = 0;
+    bool mark = true; // every other piece carries the attribute, so that each cut is a change
+    for (const char* p = text; p < text + length; p = g_utf8_next_char(p), ++index) {
+        const int at = static_cast<int>(p - text);
+        const PangoLogAttr& here = attrs[static_cast<size_t>(index)];
+        if (at - last >= kItemBytes / 2 && here.is_line_break) lineBreak = at;
+        if (at - last < kItemBytes || !here.is_cursor_position) continue;
+        const int cut = lineBreak > last ? lineBreak : at;
+        if (mark) {
+            PangoAttribute* piece = pango_attr_fallback_new(TRUE);
+            piece->start_index = static_cast<guint>(last);
+            piece->end_index = static_cast<guint>(cut);
+            pango_attr_list_insert(list, piece);
+        }
+        mark = !mark;
+        last = cut;
+    }
+    pango_layout_set_attributes(layout, list);
+    pango_attr_list_unref(list);
+}
+
 bool isTruncating(NSLineBreakMode m) {
     return m == NSLineBreakByTruncatingHead || m == NSLineBreakByTruncatingMiddle || m == NSLineBreakByTruncatingTail;
 }
@@ -72,7 +109,9 @@ Laid layOut(const std::string& text, const UITextStyle& style, double maxWidth, 
     pango_layout_set_font_description(layout, font->pangoDescription());
     // Text from string tables or files may be malformed; show replacement marks, never fail.
     gchar* valid = g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size()));
-    pango_layout_set_text(layout, valid, -1);
+    const int length = static_cast<int>(std::strlen(valid));
+    pango_layout_set_text(layout, valid, length);
+    cutIntoShortItems(layout, valid, length);
     g_free(valid);
 
     const bool hasWidth = maxWidth > 0 && std::isfinite(maxWidth);

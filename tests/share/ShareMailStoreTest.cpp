@@ -53,6 +53,55 @@ TEST(FeedbackMail, WithoutASenderTheMailLinkOpens) {
               std::vector<std::string>{"mailto:support@brambleworks.example?subject=my%20email!&body=email%20body!"});
 }
 
+// The mail link's address comes from a settings file: only a plain address goes into the link,
+// encoded so that it can add no parameter; anything else opens nothing and says why.
+TEST(FeedbackMail, TheMailLinkTakesOnlyAPlainAddress) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"a?attach=/etc/passwd&x@b.example",
+         "mailto:a%3Fattach%3D%2Fetc%2Fpasswd%26x@b.example?subject=my%20email!&body=email%20body!"},
+        {"a@b.example?attach=/etc/passwd&cc=x@y.example&", ""},
+        {"a@b.example?attach=/etc/passwd", ""},
+        {std::string(65, 'a') + "@b.example", ""},
+        {"", ""},
+    };
+    for (const auto& [address, link] : cases) {
+        SCOPED_TRACE(address);
+        ShareSession session;
+        session.writeUserSettings(NSDictionary{{"ShareMailLinkAddress", NSString::stringWithString(address)}});
+        session.open();
+        session.ui().tap("feedbackbutton");
+        EXPECT_FALSE(session.presented());
+        if (link.empty()) {
+            EXPECT_TRUE(session.openedLinks().empty());
+            EXPECT_TRUE(session.logContains("Feedback: the mail link's address setting is not a plain mail address"));
+        } else {
+            EXPECT_EQ(session.openedLinks(), std::vector<std::string>{link});
+        }
+    }
+}
+
+// A feedback address past the mail standards' limits is refused as a forged field is: the
+// composer shows it, Send fails and nothing is written.
+TEST(FeedbackMail, AnAddressPastTheStandardsLimitsFailsToSend) {
+    ShareSession session;
+    NSDictionary settings = senderSettings(kSender);
+    const std::string address = std::string(50000, 'a') + "@brambleworks.example";
+    settings.setObject_forKey(NSString::stringWithString(address), "ShareFeedbackAddress");
+    session.writeUserSettings(settings);
+    session.open();
+    session.ui().tap("feedbackbutton");
+    session.ui().advance(1);
+    auto composer = std::dynamic_pointer_cast<MFMailComposeViewController>(session.presented());
+    ASSERT_TRUE(composer);
+    EXPECT_EQ(composer->toRecipients(), std::vector<std::string>{address});
+    maybeScreenshot(session, "mail-long-address.png");
+    session.ui().tap("sendButton");
+    session.ui().advance(1);
+    EXPECT_FALSE(session.presented());
+    EXPECT_EQ(session.alerts(), (Alerts{{"", NSLocalizedString("mailmailsendfailed")}}));
+    EXPECT_TRUE(folderEntries(session.dataFolder() + "/outbox/mail").empty());
+}
+
 struct ResultCase {
     const char* name;
     const char* button;

@@ -1,5 +1,6 @@
 // The outbox writer and the mail message it stores.
 #include "platform/components/MFMailComposeViewController.h"
+#include "platform/components/MailAddress.h"
 #include "platform/components/Outbox.h"
 #include "platform/foundation/PropertyList.h"
 
@@ -98,33 +99,77 @@ TEST(MailMessage, HasTheStandardHeadersAndABase64Body) {
         EXPECT_NE(text->find(header), std::string::npos) << header;
 }
 
+// The header's value as written, from after "Name: " to the next header (folds left in).
+std::string headerValue(const std::string& text, const std::string& name, const std::string& next) {
+    const size_t start = text.find(name + ": ") + name.size() + 2, end = text.find("\r\n" + next + ":");
+    return text.substr(start, end - start);
+}
+
+// The encoded words of a header value, each decoded; fails the test where a word is malformed.
+std::vector<std::string> encodedWords(const std::string& value) {
+    std::vector<std::string> words;
+    size_t pos = 0;
+    while ((pos = value.find("=?UTF-8?B?", pos)) != std::string::npos) {
+        const size_t close = value.find("?=", pos + 10);
+        EXPECT_NE(close, std::string::npos);
+        if (close == std::string::npos) break;
+        EXPECT_LE(close + 2 - pos, 75u) << "an encoded word is at most 75 characters";
+        auto data = std::dynamic_pointer_cast<NSData>(NSPropertyListSerialization::propertyListFromXML(
+            "<plist><data>" + value.substr(pos + 10, close - pos - 10) + "</data></plist>"));
+        EXPECT_TRUE(data);
+        if (data) words.emplace_back(data->bytes().begin(), data->bytes().end());
+        pos = close + 2;
+    }
+    return words;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
 TEST(MailMessage, ALongNonAsciiSubjectIsCutIntoEncodedWordsBetweenCharacters) {
     MailMessage m = sample();
     m.subject.clear();
     for (int i = 0; i < 20; ++i) m.subject += "意见"; // three bytes each
     auto text = MailMessageText(m);
     ASSERT_TRUE(text);
-    const size_t start = text->find("Subject: ") + 9, end = text->find("\r\nDate:");
-    const std::string subject = text->substr(start, end - start);
+    const auto words = encodedWords(headerValue(*text, "Subject", "Date"));
+    EXPECT_GT(words.size(), 1u);
     std::string decoded;
-    size_t pos = 0;
-    int words = 0;
-    while ((pos = subject.find("=?UTF-8?B?", pos)) != std::string::npos) {
-        const size_t close = subject.find("?=", pos + 10);
-        ASSERT_NE(close, std::string::npos);
-        EXPECT_LE(close + 2 - pos, 75u) << "an encoded word is at most 75 characters";
-        auto bytes = NSPropertyListSerialization::propertyListFromXML(
-            "<plist><data>" + subject.substr(pos + 10, close - pos - 10) + "</data></plist>");
-        auto data = std::dynamic_pointer_cast<NSData>(bytes);
-        ASSERT_TRUE(data);
-        const std::string part(data->bytes().begin(), data->bytes().end());
-        EXPECT_EQ(part.size() % 3, 0u) << "each word holds whole characters";
-        decoded += part;
-        pos = close + 2;
-        ++words;
+    for (const auto& word : words) {
+        EXPECT_EQ(word.size() % 3, 0u) << "each word holds whole characters";
+        decoded += word;
     }
-    EXPECT_GT(words, 1);
     EXPECT_EQ(decoded, m.subject);
+}
+
+// However many recipients and however long the subject and the body, no line is longer than the
+// 998 characters the mail standard allows, and a reader gets every field back whole.
+TEST(MailMessage, KeepsEveryLineWithinTheStandardsLimit) {
+    MailMessage m = sample();
+    m.to.clear();
+    for (int i = 0; i < 40; ++i) m.to.push_back("reader" + std::to_string(i) + "@" + std::string(50, 'x') + ".example");
+    m.subject = std::string(3000, 's'); // printable, with nowhere to fold
+    m.body = std::string(100000, 'b');
+    auto text = MailMessageText(m);
+    ASSERT_TRUE(text);
+    for (const auto& line : linesOf(*text)) EXPECT_LE(line.size(), 998u) << line.substr(0, 40);
+
+    std::string to = headerValue(*text, "To", "Subject");
+    for (size_t fold; (fold = to.find("\r\n ")) != std::string::npos;) to.replace(fold, 3, " ");
+    std::string expected;
+    for (const auto& address : m.to) expected += (expected.empty() ? "" : ", ") + address;
+    EXPECT_EQ(to, expected);
+    std::string subject;
+    for (const auto& word : encodedWords(headerValue(*text, "Subject", "Date"))) subject += word;
+    EXPECT_EQ(subject, m.subject);
 }
 
 TEST(MailMessage, RefusesFieldsThatCouldForgeHeaders) {
@@ -140,6 +185,9 @@ TEST(MailMessage, RefusesFieldsThatCouldForgeHeaders) {
         {"empty sender", [](MailMessage& m) { m.from.clear(); }},
         {"two at signs", [](MailMessage& m) { m.from = "a@b@c.example"; }},
         {"message id with a bracket", [](MailMessage& m) { m.messageId = "a>b@c"; }},
+        {"sender past the length limit", [](MailMessage& m) { m.from = std::string(65, 'a') + "@home.example"; }},
+        {"recipient past the length limit", [](MailMessage& m) { m.to = {"you@" + std::string(251, 'd')}; }},
+        {"message id past the line limit", [](MailMessage& m) { m.messageId = std::string(990, 'i') + "@home.example"; }},
     };
     for (const auto& c : cases) {
         MailMessage m = sample();
@@ -148,6 +196,49 @@ TEST(MailMessage, RefusesFieldsThatCouldForgeHeaders) {
         EXPECT_FALSE(MailMessageText(m, &why)) << c.name;
         EXPECT_FALSE(why.empty()) << c.name;
     }
+}
+
+// ---- Mail addresses ----
+
+// The mail standards' limits: 64 characters before the '@', 254 in all.
+TEST(MailAddress, IsPlainUpToTheStandardsLengthsAndNoFurther) {
+    const std::string local64(64, 'l'), domain189 = std::string(181, 'd') + ".example";
+    struct Case {
+        std::string address;
+        bool plain;
+    };
+    const Case cases[] = {
+        {local64 + "@home.example", true},
+        {local64 + "l@home.example", false},
+        {local64 + "@" + domain189, true}, // 254 characters
+        {local64 + "@d" + domain189, false},
+        {"o'neil+tag@home.example", true},
+        {"a@b.example?attach=/etc/passwd&cc=x@y.example&", false},
+        {"a@b.example?attach=/etc/passwd", false},
+        {"You <you@home.example>", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isPlainAddress(c.address), c.plain) << c.address.size() << " characters: " << c.address;
+        MailMessage m = sample();
+        m.to = {c.address};
+        EXPECT_EQ(MailMessageText(m).has_value(), c.plain) << "as a recipient: " << c.address;
+    }
+}
+
+// In a mailto: link an address can add no field: what would end it or start a parameter is
+// percent-encoded, and an address that is not plain gives nothing.
+TEST(MailAddress, StandsInAMailLinkEncodedWhereItMustBe) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"support@brambleworks.example", "support@brambleworks.example"},
+        {"o'neil+tag@home.example", "o'neil+tag@home.example"},
+        {"a?attach=/etc/passwd&x@home.example", "a%3Fattach%3D%2Fetc%2Fpasswd%26x@home.example"},
+        {"100%#{x}|y@home.example", "100%25%23%7Bx%7D%7Cy@home.example"},
+        {"a@b.example?attach=/etc/passwd&cc=x@y.example&", ""},
+        {"a@b.example?cc=x", ""},
+        {"", ""},
+    };
+    for (const auto& [address, link] : cases) EXPECT_EQ(mailtoAddress(address), link) << address;
 }
 
 } // namespace

@@ -256,7 +256,7 @@ TEST_F(PhotoEditorScreen, ACustomCropCutsWhatTheRectangleCovers) {
     auto rectangle = std::dynamic_pointer_cast<UIView>(editor->outlet("cropRectangle"));
     ASSERT_TRUE(rectangle);
     // The picture is 300 x 200 pixels shown 320 wide; the rectangle starts inset by a tenth.
-    const CGRect start = rectangle->frame();
+    const CGRect start = rectangle->convertRect_toView(rectangle->bounds(), editor->view());
     EXPECT_NEAR(start.size.width / start.size.height, 1.5, 0.01);
     // Pull its top-left corner in to the middle of the picture: a quarter of it is left.
     const CGRect shown = CGRectInset(start, -start.size.width / 8, -start.size.height / 8);
@@ -266,6 +266,48 @@ TEST_F(PhotoEditorScreen, ACustomCropCutsWhatTheRectangleCovers) {
     const cv::Size size = shownSize();
     EXPECT_NEAR(size.width, 150 - 30, 6);
     EXPECT_NEAR(size.height, 100 - 20, 6);
+}
+
+// However far the crop rectangle is dragged or pulled, it stays on the picture: it never covers
+// the option strip, so "Apply crop" still takes the tap and cuts what the rectangle covers.
+TEST_F(PhotoEditorScreen, TheCropRectangleStaysOnThePicture) {
+    struct Drag {
+        const char* what;
+        bool byCorner;  // else by the middle
+        CGPoint by;
+        cv::Size cropped;  // of the 300 x 200 picture
+    };
+    const Drag drags[] = {
+        {"moved down over the options and the tools", false, {0, 400}, {240, 160}},
+        {"moved up over the top bar", false, {0, -400}, {240, 160}},
+        {"its corner pulled down and right off the screen", true, {400, 400}, {270, 180}},
+    };
+    for (const Drag& d : drags) {
+        SCOPED_TRACE(d.what);
+        open();
+        ui.tap("Crop");
+        ui.tap("Custom");
+        auto rectangle = std::dynamic_pointer_cast<UIView>(editor->outlet("cropRectangle"));
+        ASSERT_TRUE(rectangle);
+        auto pictureView = std::dynamic_pointer_cast<UIImageView>(editor->outlet("pictureView"));
+        const CGRect picture = pictureView->convertRect_toView(pictureView->imageRect(), editor->view());
+        const auto onScreen = [&] { return rectangle->convertRect_toView(rectangle->bounds(), editor->view()); };
+        const CGRect start = onScreen();
+        const CGPoint from = d.byCorner ? CGPointMake(CGRectGetMaxX(start) - 2, CGRectGetMaxY(start) - 2)
+                                        : CGPointMake(CGRectGetMidX(start), CGRectGetMidY(start));
+        ui.drag(from, {from.x + d.by.x, from.y + d.by.y}, 10);
+        const CGRect moved = onScreen();
+        EXPECT_GE(CGRectGetMinX(moved), CGRectGetMinX(picture) - 0.5);
+        EXPECT_GE(CGRectGetMinY(moved), CGRectGetMinY(picture) - 0.5);
+        EXPECT_LE(CGRectGetMaxX(moved), CGRectGetMaxX(picture) + 0.5);
+        EXPECT_LE(CGRectGetMaxY(moved), CGRectGetMaxY(picture) + 0.5);
+        ui.tap("Apply crop");
+        const cv::Size size = shownSize();
+        EXPECT_NEAR(size.width, d.cropped.width, 3);
+        EXPECT_NEAR(size.height, d.cropped.height, 3);
+        root->dismissModalViewControllerAnimated(false);
+        ui.advance(1);
+    }
 }
 
 // ---- Rendering a session's edits on a larger picture ----
