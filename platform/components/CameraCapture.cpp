@@ -289,12 +289,16 @@ void CameraCapture::scheduleTick() {
 }
 
 void CameraCapture::ask() {
+    // On the real clock the pictures never end: were each request a live worker, the next would
+    // be due before the last came back and runUntilIdle(true) would never return. Only the
+    // manual clock, which moves when told to, holds the loop for the picture it asked for.
+    const bool hold = NSRunLoop::mainRunLoop().isManualClock();
     {
         std::lock_guard<std::mutex> lock(shared_->mutex);
         if (!shared_->running || shared_->stopping) return;
         ++shared_->asked;
         shared_->askedTime = playTime();
-        shared_->holdLocked();
+        if (hold) shared_->holdLocked();
     }
     shared_->wake.notify_one();
 }

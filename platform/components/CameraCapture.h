@@ -19,8 +19,9 @@
 // Pictures are asked for on the run loop's clock, kFrameInterval apart, by a timer; the newest
 // one read wins when the main thread is slower than the device. A video file plays at its own
 // frame rate by that clock, so with the manual clock a picture shows for a known time. While the
-// worker has a request in hand it counts as a live worker of the run loop (RunLoop.h): after the
-// clock moves, runUntilIdle(true) returns once the picture asked for is shown.
+// worker opens the device and reads the first picture, and on the manual clock whenever it has
+// a request in hand, it counts as a live worker of the run loop (RunLoop.h): runUntilIdle(true)
+// returns once the picture asked for is shown.
 //
 // The report of a device that cannot be opened, or that stops giving pictures (unplugged, taken
 // by another program, a video file at its end), is the last one; the worker has then ended and
