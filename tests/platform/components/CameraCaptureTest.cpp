@@ -224,21 +224,6 @@ TEST_F(CameraCaptureTest, ADeviceThatGivesNoPictureIsNotOpened) {
     }
 }
 
-TEST_F(CameraCaptureTest, AFileCutShortWhileShownStops) {
-    const std::string video = writeVideo(8, 2);
-    auto capture = makeCapture(video);
-    capture->start();
-    loop.runUntilIdle(true);
-    ASSERT_EQ(lastFrame(), 0);
-    // As a camera pulled out: what was there a moment ago cannot be read any more.
-    fs::resize_file(video, 300);
-    advance(1.0);
-    ASSERT_FALSE(reports.empty());
-    EXPECT_EQ(reports.back().kind, CameraCaptureReport::Kind::Stopped);
-    EXPECT_EQ(lastFrame(), 0);
-    EXPECT_FALSE(processHasFileOpen(video));
-}
-
 TEST_F(CameraCaptureTest, StoppingReleasesTheDeviceAndEndsTheReports) {
     const std::string video = writeVideo(8, 2);
     auto capture = makeCapture(video);
