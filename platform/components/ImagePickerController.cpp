@@ -1,6 +1,8 @@
 #include "platform/components/ImagePickerController.h"
 
 #include "platform/components/AlbumThumbnailLoader.h"
+#include "platform/components/CameraCapture.h"
+#include "platform/components/ImagePickerCameraViewController.h"
 
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSException.h"
@@ -104,6 +106,7 @@ std::vector<std::string> PhotoAlbumPicturePaths() {
 UIImagePickerController::UIImagePickerController() = default;
 
 bool UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceType sourceType) {
+    if (sourceType == UIImagePickerControllerSourceTypeCamera) return !CameraDevicePath().empty();
     return sourceType == UIImagePickerControllerSourceTypePhotoLibrary ||
            sourceType == UIImagePickerControllerSourceTypeSavedPhotosAlbum;
 }
@@ -117,7 +120,15 @@ void UIImagePickerController::setSourceType(UIImagePickerControllerSourceType so
 }
 
 void UIImagePickerController::loadView() {
-    if (viewControllers().empty()) pushViewController_animated(std::make_shared<UIImagePickerAlbumViewController>(), false);
+    if (viewControllers().empty()) {
+        if (sourceType_ == UIImagePickerControllerSourceTypeCamera) {
+            // The camera's picture takes the whole screen; its buttons are its own.
+            setNavigationBarHidden(true);
+            pushViewController_animated(std::make_shared<UIImagePickerCameraViewController>(), false);
+        } else {
+            pushViewController_animated(std::make_shared<UIImagePickerAlbumViewController>(), false);
+        }
+    }
     UINavigationController::loadView();
 }
 

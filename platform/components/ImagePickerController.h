@@ -7,7 +7,8 @@
 // its pictures as thumbnails, newest first; a tap picks one. The screen shows a cell per picture
 // as soon as the folder is read; thumbnails fill in as workers make them (AlbumThumbnailLoader).
 // Empty files are left out with a log line; a picture found undecodable once the screen is up
-// keeps its cell, shown as broken, which cannot be picked. There is no camera.
+// keeps its cell, shown as broken, which cannot be picked. The camera is the computer's, where it
+// has one (CameraCapture.h): a screen of its own shows its picture (ImagePickerCameraViewController.h).
 //
 //   if (!UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceTypePhotoLibrary)) return;
 //   auto picker = std::make_shared<UIImagePickerController>();
@@ -59,12 +60,14 @@ class UIImagePickerController : public UINavigationController {
 public:
     UIImagePickerController();
 
-    // Photo library and saved photos: yes. Camera: not on this machine.
+    // Photo library and saved photos: yes. Camera: when the computer has one (or the settings
+    // name a device or video file), looked for on each call.
     static bool isSourceTypeAvailable(UIImagePickerControllerSourceType sourceType);
 
     UIImagePickerControllerSourceType sourceType() const { return sourceType_; }
     // An unavailable or unknown source type throws NSException (NSInvalidArgumentException),
-    // as the caller must ask isSourceTypeAvailable first.
+    // as the caller must ask isSourceTypeAvailable first. The picker's screen follows the source
+    // type it has when its view first loads.
     void setSourceType(UIImagePickerControllerSourceType sourceType);
     bool allowsEditing() const { return allowsEditing_; }
     void setAllowsEditing(bool allowsEditing) { allowsEditing_ = allowsEditing; }

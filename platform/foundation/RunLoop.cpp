@@ -262,6 +262,10 @@ int NSRunLoop::liveWorkerCount() const {
     return liveWorkers_;
 }
 
+void NSRunLoop::beginWorkerActivity() { workerStarted(); }
+
+void NSRunLoop::endWorkerActivity() { workerEnded(); }
+
 double NSRunLoop::takeLongestTaskSeconds() {
     std::lock_guard<std::mutex> lock(mutex_);
     return std::exchange(longestTask_, 0.0);

@@ -90,6 +90,12 @@ public:
     size_t pendingTaskCount() const;
     size_t pendingTimerCount() const;
     int liveWorkerCount() const;
+    // A long-lived thread of its own (not one NSThread started) that has taken a request whose
+    // answer it will hand back counts as a live worker from begin to end, so runUntilIdle(true)
+    // waits for that answer as it waits for NSThread's workers. Safe from any thread; one end
+    // for each begin, after the answer is posted.
+    void beginWorkerActivity();
+    void endWorkerActivity();
     // The longest a single task or timer has held the main thread since the last call, in
     // seconds; starts again from 0. For measuring how smooth the loop stays under load.
     double takeLongestTaskSeconds();

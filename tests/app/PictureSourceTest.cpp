@@ -5,6 +5,7 @@
 #include "app/ImageListViewController.h"
 #include "app/ImagePickerViewController.h"
 #include "app/ViewController.h"
+#include "platform/components/CameraCapture.h"
 #include "platform/components/ImagePickerController.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIBarButtonItem.h"
@@ -210,7 +211,9 @@ TEST_F(PictureSourceTest, BackButtonHandsOverNothing) {
     EXPECT_FALSE(editor()->cutImageButton()->isEnabled());
 }
 
-TEST_F(PictureSourceTest, CameraIsNotAvailableHere) {
+TEST_F(PictureSourceTest, WithoutACameraTheCameraItemDoesNothing) {
+    // The settings as installed name no device: the computer's own camera would be used.
+    if (!CameraDevicePath().empty()) GTEST_SKIP() << "this computer has a camera";
     auto screen = openForForeground();
     ASSERT_TRUE(screen);
     auto done = screen->doneButton();

@@ -11,6 +11,7 @@
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UINavigationController.h"
 #include "tests/app/StartupTestSupport.h"
+#include "tests/tools/CameraVideo.h"
 #include "tests/tools/SourceTree.h"
 
 #include <gtest/gtest.h>
@@ -71,9 +72,8 @@ public:
     HeadlessHost host;
 };
 
-TEST(ExampleScript, CutsTheRocketAndBlendsItBesideTheHorse) {
-    ExampleRun example("en");
-    ASSERT_NO_FATAL_FAILURE(example.run("cut-and-blend.script"));
+// The blended picture the example keeps: the rocket placed beside the horse, nothing else changed.
+void expectTheRocketBesideTheHorse(ExampleRun& example) {
     HeadlessHost& host = example.host;
     ScratchFolder& folder = example.folder;
 
@@ -111,6 +111,15 @@ TEST(ExampleScript, CutsTheRocketAndBlendsItBesideTheHorse) {
     const cv::Rect middle(target.x + target.width / 3, target.y + target.height / 4, target.width / 3, target.height / 2);
     const auto brightness = [&](const cv::Mat& m) { return cv::sum(cv::mean(m(middle)))[0] / 3; };
     EXPECT_GT(brightness(result), brightness(background) + 25);
+}
+
+TEST(ExampleScript, CutsTheRocketAndBlendsItBesideTheHorse) {
+    ExampleRun example("en");
+    ASSERT_NO_FATAL_FAILURE(example.run("cut-and-blend.script"));
+    ASSERT_NO_FATAL_FAILURE(expectTheRocketBesideTheHorse(example));
+    HeadlessHost& host = example.host;
+    ScratchFolder& folder = example.folder;
+    const cv::Mat result = readPicture(folder / "pictures/result.png");
 
     // The script edits the blend (levels, a turn to the right), goes on through Share and saves
     // the edited picture, the one to share, to the album.
@@ -123,6 +132,22 @@ TEST(ExampleScript, CutsTheRocketAndBlendsItBesideTheHorse) {
     const cv::Mat saved = readPicture(album[0].string());
     ASSERT_EQ(saved.size(), edited.size());
     EXPECT_EQ(cv::norm(saved, edited, cv::NORM_INF), 0) << "the album holds the edited picture";
+}
+
+// The same road from the camera, with a video of the rocket's scene standing in for it.
+TEST(ExampleScript, StartsFromTheCameraWithAVideoAsTheDevice) {
+    ExampleRun example("en");
+    const cv::Mat rocket = cv::imread(NSBundle::mainBundle().resourcePath() + "/logo1.jpg", cv::IMREAD_COLOR);
+    ASSERT_FALSE(rocket.empty());
+    const std::string video = example.folder / "rocket.avi";
+    ASSERT_TRUE(writeCameraVideo(video, std::vector<cv::Mat>(30, rocket), 10));
+    NSDictionary settings{{"Camera", nsdict({{"Device", nsstr(video)}})}};
+    ASSERT_TRUE(NSPropertyListSerialization::writeToFile_atomically(settings, ComponentSettings::userSettingsPath(), true));
+    ComponentSettings::shared().reload();
+
+    ASSERT_NO_FATAL_FAILURE(example.run("camera-cut-and-blend.script"));
+    EXPECT_FALSE(processHasFileOpen(video)) << "the camera is released";
+    ASSERT_NO_FATAL_FAILURE(expectTheRocketBesideTheHorse(example));
 }
 
 } // namespace

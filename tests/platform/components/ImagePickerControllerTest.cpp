@@ -1,5 +1,5 @@
 // The platform image picker on this machine: the photo library is the album folder, listed
-// newest first; there is no camera. Its screen is tested in AlbumScreenTest.cpp.
+// newest first. Its screen is tested in AlbumScreenTest.cpp.
 #include "platform/components/ImagePickerController.h"
 #include "platform/foundation/NSException.h"
 #include "platform/graphics/UIImage.h"
@@ -48,12 +48,11 @@ TEST(PhotoAlbum, AMissingAlbumIsEmpty) {
     EXPECT_TRUE(PhotoAlbumPicturePaths().empty());
 }
 
-TEST(UIImagePickerController, HasNoCameraHere) {
+// The camera's availability depends on the computer and the settings: CameraCaptureTest.cpp.
+TEST(UIImagePickerController, AlwaysHasThePhotoLibrary) {
     EXPECT_TRUE(UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceTypePhotoLibrary));
     EXPECT_TRUE(UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceTypeSavedPhotosAlbum));
-    EXPECT_FALSE(UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceTypeCamera));
     auto picker = std::make_shared<UIImagePickerController>();
-    EXPECT_THROW(picker->setSourceType(UIImagePickerControllerSourceTypeCamera), NSException);
     EXPECT_THROW(picker->setSourceType(static_cast<UIImagePickerControllerSourceType>(9)), NSException);
     EXPECT_EQ(picker->sourceType(), UIImagePickerControllerSourceTypePhotoLibrary);
 }

@@ -1,0 +1,65 @@
+#include "tests/tools/CameraVideo.h"
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+bool writeCameraVideo(const std::string& path, const std::vector<cv::Mat>& frames, double framesPerSecond) {
+    if (frames.empty()) return false;
+    cv::VideoWriter writer(path, cv::CAP_OPENCV_MJPEG, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), framesPerSecond,
+                           frames.front().size());
+    if (!writer.isOpened()) return false;
+    for (const auto& frame : frames) writer.write(frame);
+    writer.release();
+    return true;
+}
+
+cv::Vec3b numberedFrameColour(int k) {
+    return {static_cast<uchar>(20 + 45 * (k % 5)), static_cast<uchar>(30 + 50 * (k / 5)), 235};
+}
+
+std::vector<cv::Mat> numberedFrames(cv::Size size, int count) {
+    std::vector<cv::Mat> frames;
+    const int side = size.width / 6;
+    for (int k = 0; k < count; ++k) {
+        const cv::Vec3b rgb = numberedFrameColour(k);
+        cv::Mat frame(size, CV_8UC3, cv::Scalar(rgb[2], rgb[1], rgb[0]));
+        cv::rectangle(frame, cv::Rect(0, 0, side, side), cv::Scalar::all(255), cv::FILLED);
+        frames.push_back(frame);
+    }
+    return frames;
+}
+
+int numberedFrameIndex(const cv::Mat& rgb) {
+    if (rgb.empty() || rgb.type() != CV_8UC3) return -1;
+    const int side = rgb.cols / 6;
+    const cv::Vec3b corner = rgb.at<cv::Vec3b>(side / 2, side / 2);
+    const cv::Vec3b opposite = rgb.at<cv::Vec3b>(rgb.rows - 1 - side / 2, rgb.cols - 1 - side / 2);
+    if (corner[0] < 200 || corner[1] < 200 || corner[2] < 200) return -1;
+    const cv::Vec3b middle = rgb.at<cv::Vec3b>(rgb.rows / 2, rgb.cols / 2);
+    for (int k = 0; k < 20; ++k) {
+        const cv::Vec3b want = numberedFrameColour(k);
+        auto near = [](const cv::Vec3b& a, const cv::Vec3b& b) {
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(int(a[c]) - int(b[c])) > 15) return false;
+            return true;
+        };
+        if (near(middle, want) && near(opposite, want)) return k;
+    }
+    return -1;
+}
+
+bool processHasFileOpen(const std::string& path) {
+    std::error_code error;
+    const fs::path wanted = fs::weakly_canonical(path, error);
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd", error)) {
+        std::error_code ignored;
+        const fs::path target = fs::read_symlink(entry.path(), ignored);
+        if (!ignored && target == wanted) return true;
+    }
+    return false;
+}
