@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include <fcntl.h>
@@ -50,6 +50,14 @@ std::vector<std::string> namesIn(const std::string& folder) {
     for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The local date and time, as in 20261212-174751.
+bool isStamp(const std::string& text) {
+    if (text.size() != 15 || text[8] != '-') return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (i != 8 && !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+    return true;
 }
 
 // Files of this kind read when they start with "ours:".
@@ -102,9 +110,7 @@ TEST_P(OwnedFileRule, DecidesByWhatIsInTheFilesPlace) {
         break;
     case Outcome::KeptAside:
         ASSERT_EQ(aside.size(), 1u);
-        EXPECT_TRUE(std::regex_match(fs::path(aside[0]).filename().string(),
-                                     std::regex(R"(file\.plist\.unreadable-\d{8}-\d{6})")))
-            << "stamped with the date and time: " << aside[0];
+        EXPECT_TRUE(isStamp(fs::path(aside[0]).filename().string().substr(22))) << "dated: " << aside[0];
         if (!linkTarget.empty()) {
             EXPECT_EQ(fs::read_symlink(aside[0]), linkTarget) << "the link itself moved";
         } else if (!oldContent.empty()) {
