@@ -249,6 +249,8 @@ size_t removeStaleTemporaryFiles(const std::string& folder, std::chrono::seconds
             ++removed;
     }
     closedir(dir);
-    if (removed > 0) NSLog("Removed %zu temporary files a stopped run left in %s", removed, folder.c_str());
+    if (removed > 0)
+        NSLog("Removed %zu temporary %s a stopped run left in %s", removed, removed == 1 ? "file" : "files",
+              folder.c_str());
     return removed;
 }
