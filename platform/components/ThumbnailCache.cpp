@@ -89,25 +89,26 @@ std::string entryNameForURI(const std::string& uri) {
     return name;
 }
 
-// The PNG with the text chunks right after its header chunk, where readers look first; empty
-// when it is no PNG.
-std::string stamped(const std::vector<uint8_t>& png, const std::vector<std::pair<std::string, std::string>>& texts) {
+using Texts = std::vector<std::pair<std::string, std::string>>;
+
+// Writes the PNG as the entry named by the URI in folder (made as needed), with the text chunks
+// right after its header chunk, where readers look first. Unflushed, and a damaged entry is
+// simply replaced: a thumbnail lost to a crash is only made again.
+bool writeEntry(const std::string& folder, const std::string& uri, const std::vector<uint8_t>& png,
+                const Texts& texts, std::string* error) {
+    auto fail = [&](std::string why) {
+        if (error) *error = std::move(why);
+        return false;
+    };
+    const std::string name = entryNameForURI(uri);
+    if (folder.empty() || name.empty()) return fail("no cache folder");
     constexpr size_t kHeaderEnd = 8 + 4 + 4 + 13 + 4;
-    if (png.size() < kHeaderEnd || std::memcmp(png.data() + 12, "IHDR", 4) != 0) return {};
+    if (png.size() < kHeaderEnd || std::memcmp(png.data() + 12, "IHDR", 4) != 0) return fail("cannot encode");
     std::string bytes(reinterpret_cast<const char*>(png.data()), kHeaderEnd);
     for (const auto& [keyword, text] : texts) bytes += textChunk(keyword, text);
     bytes.append(reinterpret_cast<const char*>(png.data()) + kHeaderEnd, png.size() - kHeaderEnd);
-    return bytes;
-}
 
-// An entry into its folder (made as needed). Unflushed, and a damaged entry is simply replaced: a
-// thumbnail lost to a crash is only made again.
-bool writeEntry(const std::string& folder, const std::string& name, const std::string& bytes, std::string* error) {
-    auto fail = [&](std::string why) {
-        if (error) *error = folder + ": " + why;
-        return false;
-    };
-    if (!createDirectoryAtPath(folder, 0700)) return fail(std::strerror(errno));
+    if (!createDirectoryAtPath(folder, 0700)) return fail(folder + ": " + std::strerror(errno));
     OwnedFileOptions options;
     options.mode = 0600;
     options.isReadable = isPNG;
@@ -115,7 +116,7 @@ bool writeEntry(const std::string& folder, const std::string& name, const std::s
     options.flushed = false;
     options.maxBytes = kMaxEntryBytes;
     std::string why;
-    if (!writeOwnedFile(folder + "/" + name, bytes, options, &why)) return fail(why);
+    if (!writeOwnedFile(folder + "/" + name, bytes, options, &why)) return fail(folder + ": " + why);
     return true;
 }
 
@@ -180,18 +181,8 @@ std::shared_ptr<UIImage> ThumbnailCache::lookup(const std::string& path, int64_t
 bool ThumbnailCache::store(const std::string& path, int64_t modified, const std::shared_ptr<UIImage>& thumbnail,
                            std::string* error) const {
     const std::string uri = fileURI(path);
-    const std::string name = entryNameForURI(uri);
-    if (folder_.empty() || name.empty()) {
-        if (error) *error = "no cache folder";
-        return false;
-    }
-    const std::string bytes =
-        stamped(UIImagePNGRepresentation(thumbnail), {{kURIKey, uri}, {kMTimeKey, std::to_string(modified)}});
-    if (bytes.empty()) {
-        if (error) *error = "cannot encode";
-        return false;
-    }
-    return writeEntry(sizeFolder(), name, bytes, error);
+    return writeEntry(sizeFolder(), uri, UIImagePNGRepresentation(thumbnail),
+                      {{kURIKey, uri}, {kMTimeKey, std::to_string(modified)}}, error);
 }
 
 bool ThumbnailCache::hasFailed(const std::string& path, int64_t modified) const {
@@ -205,22 +196,14 @@ bool ThumbnailCache::hasFailed(const std::string& path, int64_t modified) const 
 }
 
 bool ThumbnailCache::storeFailure(const std::string& path, int64_t modified, std::string* error) const {
-    const std::string uri = fileURI(path);
-    const std::string name = entryNameForURI(uri);
-    if (folder_.empty() || name.empty()) {
-        if (error) *error = "no cache folder";
-        return false;
-    }
     static const std::vector<uint8_t> dot = UIImagePNGRepresentation(UIImage::imageWithCGImage(
         CGImageCreate(1, 1, 8, 8, 1, CGColorSpaceCreateDeviceGray(), kCGImageAlphaNone, {0})));
-    const std::string bytes = stamped(dot, {{kURIKey, uri},
-                                            {kMTimeKey, std::to_string(modified)},
-                                            {kPixelLimitKey, std::to_string(UIImageMaximumPixelCount())}});
-    if (bytes.empty()) {
-        if (error) *error = "cannot encode";
-        return false;
-    }
-    return writeEntry(failureFolder(), name, bytes, error);
+    const std::string uri = fileURI(path);
+    return writeEntry(failureFolder(), uri, dot,
+                      {{kURIKey, uri},
+                       {kMTimeKey, std::to_string(modified)},
+                       {kPixelLimitKey, std::to_string(UIImageMaximumPixelCount())}},
+                      error);
 }
 
 std::shared_ptr<UIImage> ThumbnailCache::thumbnailForFile(const std::string& path, std::string* storeError) const {
