@@ -7,22 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string contentOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::vector<std::string> keptAside() {
     std::vector<std::string> aside;
@@ -56,7 +44,7 @@ TEST(SocialSharingAccountFile, ADamagedFileIsKeptAsideNotOverwritten) {
         ASSERT_TRUE(SocialSharingAccounts::authorise(ShareTypeFacebook, "Quill"));
         const auto aside = keptAside();
         ASSERT_EQ(aside.size(), 1u);
-        EXPECT_EQ(contentOf(aside[0]), c.bytes) << "the damaged file, byte for byte";
+        EXPECT_EQ(contentsOf(aside[0]), c.bytes) << "the damaged file, byte for byte";
         EXPECT_TRUE(log.contains("it is kept as " + aside[0])) << ::testing::PrintToString(log.lines());
         EXPECT_EQ(SocialSharingAccounts::nicknameForShareType(ShareTypeFacebook), "Quill");
 
@@ -71,28 +59,11 @@ TEST(SocialSharingAccountFile, ProgramsAuthorisingAtOnceLoseNoAccount) {
                                 ShareTypeFacebook,  ShareTypeTwitter,      ShareTypeTumblr, ShareTypeFlickr};
     for (int round = 0; round < 5; ++round) {
         fs::remove(SocialSharingAccounts::path());
-        // All wait on a pipe the parent closes, then authorise their network together.
-        int gate[2];
-        ASSERT_EQ(pipe(gate), 0);
-        std::vector<pid_t> children;
-        for (int32_t network : networks) {
-            const pid_t child = fork();
-            ASSERT_NE(child, -1);
-            if (child == 0) {
-                close(gate[1]);
-                char byte;
-                (void)!read(gate[0], &byte, 1);
-                _exit(SocialSharingAccounts::authorise(network, "account " + std::to_string(network)) ? 0 : 3);
-            }
-            children.push_back(child);
-        }
-        close(gate[0]);
-        close(gate[1]);
-        for (pid_t child : children) {
-            int status = 0;
-            waitpid(child, &status, 0);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        }
+        runProcessesAtOnce(static_cast<int>(std::size(networks)), [&](int i) -> std::function<bool()> {
+            return [network = networks[i]] {
+                return SocialSharingAccounts::authorise(network, "account " + std::to_string(network));
+            };
+        });
         for (int32_t network : networks)
             EXPECT_EQ(SocialSharingAccounts::nicknameForShareType(network), "account " + std::to_string(network))
                 << "round " << round;

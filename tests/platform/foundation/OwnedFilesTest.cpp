@@ -13,8 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
-#include <sstream>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -24,26 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string contentOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Every entry under a folder: its kind, a link's target, a file's content.
-std::map<std::string, std::string> snapshot(const std::string& folder) {
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const auto status = fs::symlink_status(entry.path());
-        std::string what = std::to_string(static_cast<int>(status.type()));
-        if (fs::is_symlink(status)) what += " -> " + fs::read_symlink(entry.path()).string();
-        else if (fs::is_regular_file(status)) what += " " + contentOf(entry.path());
-        entries[entry.path().string()] = what;
-    }
-    return entries;
-}
 
 std::vector<std::string> namesIn(const std::string& folder) {
     std::vector<std::string> names;
@@ -92,9 +70,9 @@ TEST_P(OwnedFileRule, DecidesByWhatIsInTheFilesPlace) {
     fs::create_directories(outside);
     const std::string path = mine + "/file.plist";
     GetParam().make(path, outside);
-    const auto outsideBefore = snapshot(outside);
+    const auto outsideBefore = folderSnapshot(outside);
     const auto linkTarget = fs::is_symlink(fs::symlink_status(path)) ? fs::read_symlink(path) : fs::path();
-    const std::string oldContent = fs::is_regular_file(fs::symlink_status(path)) ? contentOf(path) : "";
+    const std::string oldContent = fs::is_regular_file(fs::symlink_status(path)) ? contentsOf(path) : "";
 
     LogCapture log;
     std::string error;
@@ -106,7 +84,7 @@ TEST_P(OwnedFileRule, DecidesByWhatIsInTheFilesPlace) {
     switch (GetParam().outcome) {
     case Outcome::Replaced:
         EXPECT_TRUE(aside.empty());
-        EXPECT_EQ(snapshot(outside), outsideBefore);
+        EXPECT_EQ(folderSnapshot(outside), outsideBefore);
         break;
     case Outcome::KeptAside:
         ASSERT_EQ(aside.size(), 1u);
@@ -114,23 +92,23 @@ TEST_P(OwnedFileRule, DecidesByWhatIsInTheFilesPlace) {
         if (!linkTarget.empty()) {
             EXPECT_EQ(fs::read_symlink(aside[0]), linkTarget) << "the link itself moved";
         } else if (!oldContent.empty()) {
-            EXPECT_EQ(contentOf(aside[0]), oldContent);
+            EXPECT_EQ(contentsOf(aside[0]), oldContent);
         }
         EXPECT_TRUE(log.contains("it is kept as " + aside[0])) << ::testing::PrintToString(log.lines());
-        EXPECT_EQ(snapshot(outside), outsideBefore) << "nothing outside was renamed, made or changed";
+        EXPECT_EQ(folderSnapshot(outside), outsideBefore) << "nothing outside was renamed, made or changed";
         break;
     case Outcome::WrittenThrough: {
         EXPECT_TRUE(aside.empty());
         EXPECT_EQ(fs::read_symlink(path), linkTarget) << "the link stays";
-        EXPECT_EQ(contentOf(path), "ours:new");
+        EXPECT_EQ(contentsOf(path), "ours:new");
         auto expected = outsideBefore;
         expected[outside + "/real.plist"] = std::to_string(static_cast<int>(fs::file_type::regular)) + " ours:new";
-        EXPECT_EQ(snapshot(outside), expected) << "only the file the link leads to changed, in place";
+        EXPECT_EQ(folderSnapshot(outside), expected) << "only the file the link leads to changed, in place";
         return;
     }
     }
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
-    EXPECT_EQ(contentOf(path), "ours:new");
+    EXPECT_EQ(contentsOf(path), "ours:new");
     EXPECT_EQ(namesIn(mine).size(), 1 + aside.size()) << "no temporary file left";
 }
 
@@ -227,7 +205,7 @@ TEST(OwnedFiles, TheLockIsHeldAcrossOpenFilesAndItsPlaceObeysTheRule) {
         EXPECT_TRUE(log.contains("not a lock file; it is kept as"));
     }
     EXPECT_TRUE(tryLock()) << "released with the object";
-    EXPECT_EQ(contentOf(root / "outside/precious"), "not a lock");
+    EXPECT_EQ(contentsOf(root / "outside/precious"), "not a lock");
 
     LogCapture log;
     OwnedFileLock nowhere(root / "missing-folder/file.plist");
@@ -278,7 +256,7 @@ TEST(OwnedFiles, TheSweepDropsOnlyOldTemporaryFilesOfOurs) {
     EXPECT_EQ(removeStaleTemporaryFiles(mine, std::chrono::minutes(5)), 3u);
     EXPECT_EQ(namesIn(mine), (std::vector<std::string>{".IMG-1.png.pellora-n0wn0w", ".IMG-2.png.XXXXXX",
                                                        ".IMG-2.png.pellora-abc", "IMG-2.png"}));
-    EXPECT_EQ(contentOf(root / "outside/keep"), "the user's") << "a link is removed, not followed";
+    EXPECT_EQ(contentsOf(root / "outside/keep"), "the user's") << "a link is removed, not followed";
     EXPECT_TRUE(log.contains("Removed 3 temporary files a stopped run left in " + mine));
     EXPECT_EQ(removeStaleTemporaryFiles(root / "no-such-folder", std::chrono::minutes(5)), 0u);
 }

@@ -207,32 +207,19 @@ void PrintTo(const ForeignLink& c, std::ostream* os) { *os << c.name; }
 
 class ForeignLinkTest : public UserDefaultsTest, public ::testing::WithParamInterface<ForeignLink> {};
 
-// Every entry under a folder: its kind and, for files, the content.
-std::map<std::string, std::string> snapshot(const std::string& folder) {
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const auto status = fs::symlink_status(entry.path());
-        std::string what = std::to_string(static_cast<int>(status.type()));
-        if (fs::is_symlink(status)) what += " -> " + fs::read_symlink(entry.path()).string();
-        else if (fs::is_regular_file(status)) what += " " + headOf(entry.path());
-        entries[entry.path().string()] = what;
-    }
-    return entries;
-}
-
 TEST_P(ForeignLinkTest, IsMovedAsideAndItsTargetLeftAlone) {
     ASSERT_TRUE(createDirectoryAtPath(home / "config"));
     ASSERT_TRUE(createDirectoryAtPath(home / "outside"));
     const std::string target = GetParam().make(home / "outside");
     fs::create_symlink(target, file());
-    const auto before = snapshot(home / "outside");
+    const auto before = folderSnapshot(home / "outside");
 
     LogCapture log;
     auto defaults = NSUserDefaults::standardUserDefaults();
     defaults->setBool_forKey(true, "everLauncheda");
     ASSERT_TRUE(defaults->synchronize());
 
-    EXPECT_EQ(snapshot(home / "outside"), before) << "nothing outside the config folder changed";
+    EXPECT_EQ(folderSnapshot(home / "outside"), before) << "nothing outside the config folder changed";
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file()))) << "a file of the program's own in its place";
     EXPECT_TRUE(NSUserDefaults(file()).boolForKey("everLauncheda"));
     std::vector<fs::path> aside;
@@ -271,31 +258,14 @@ TEST_F(UserDefaultsTest, ProcessesSharingTheFileKeepEachOthersKeys) {
     ASSERT_TRUE(createDirectoryAtPath(home / "config"));
     constexpr int kProcesses = 8;
     for (int round = 0; round < 3; ++round) {
-        // Each process read the file before any wrote, as programs started together do; a pipe
-        // closed by the parent lets them all write at once.
-        int gate[2];
-        ASSERT_EQ(pipe(gate), 0);
-        std::vector<pid_t> children;
-        for (int i = 0; i < kProcesses; ++i) {
-            const pid_t child = fork();
-            ASSERT_NE(child, -1);
-            if (child == 0) {
-                close(gate[1]);
-                NSUserDefaults defaults(file());
-                char byte;
-                (void)!read(gate[0], &byte, 1);
-                defaults.setInteger_forKey(round, "key" + std::to_string(i));
-                _exit(defaults.synchronize() ? 0 : 3);
-            }
-            children.push_back(child);
-        }
-        close(gate[0]);
-        close(gate[1]);
-        for (pid_t child : children) {
-            int status = 0;
-            waitpid(child, &status, 0);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        }
+        // Each read the file at its start, before any wrote.
+        runProcessesAtOnce(kProcesses, [&](int i) -> std::function<bool()> {
+            auto defaults = std::make_shared<NSUserDefaults>(file());
+            return [=] {
+                defaults->setInteger_forKey(round, "key" + std::to_string(i));
+                return defaults->synchronize();
+            };
+        });
         NSUserDefaults written(file());
         for (int i = 0; i < kProcesses; ++i)
             EXPECT_EQ(written.integerForKey("key" + std::to_string(i)), round) << "round " << round << ", key" << i;
