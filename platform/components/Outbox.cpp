@@ -56,8 +56,9 @@ std::optional<std::string> OutboxWritePost(const std::string& network, const NSD
     const std::string outbox = OutboxDirectory();
     if (!createDirectoryAtPath(outbox)) return failed(what, "the outbox folder cannot be made", error);
 
-    // The entry is filled in a hidden scratch folder and appears under its name only when whole.
-    std::string scratch = outbox + "/.post-XXXXXX";
+    // The entry is filled in a hidden scratch folder and appears under its name only when whole;
+    // one a killed run left is dropped at a later launch (StaleFiles.h).
+    std::string scratch = temporaryNameTemplate(outbox + "/post");
     if (!mkdtemp(scratch.data())) return failed(what, errnoText(errno), error);
     auto abandon = [&](const std::string& reason) {
         std::error_code ignored; // the scratch folder is ours alone; what cannot go stays hidden

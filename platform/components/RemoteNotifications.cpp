@@ -2,6 +2,7 @@
 
 #include "platform/components/ComponentSettings.h"
 #include "platform/foundation/NSLog.h"
+#include "platform/foundation/OwnedFiles.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/ProcessState.h"
 #include "platform/foundation/RunLoop.h"
@@ -16,7 +17,8 @@ std::atomic<UIRemoteNotificationType> registeredTypes{0};
 
 constexpr size_t kTokenBytes = 32;
 
-std::shared_ptr<NSData> tokenFromHex(const std::string& hex) {
+std::shared_ptr<NSData> tokenFromHex(std::string hex) {
+    while (!hex.empty() && (hex.back() == '\n' || hex.back() == '\r')) hex.pop_back();
     if (!isKeyOfForm(hex, kTokenBytes * 2, KeyCharset::HexDigits)) return nullptr;
     std::vector<uint8_t> bytes(kTokenBytes);
     for (size_t i = 0; i < kTokenBytes; ++i) bytes[i] = static_cast<uint8_t>(std::stoul(hex.substr(2 * i, 2), nullptr, 16));
@@ -26,8 +28,8 @@ std::shared_ptr<NSData> tokenFromHex(const std::string& hex) {
 // This user's device token: read back, or made once and kept.
 std::shared_ptr<NSData> deviceToken() {
     const std::string path = applicationConfigDirectory() + "/push-device-token";
-    if (auto text = readFileContents(path, nullptr, nullptr, 256)) {
-        while (!text->empty() && (text->back() == '\n' || text->back() == '\r')) text->pop_back();
+    constexpr size_t kMaxFileBytes = 256;
+    if (auto text = readFileContents(path, nullptr, nullptr, kMaxFileBytes)) {
         if (auto token = tokenFromHex(*text)) return token;
         NSLog("Remote notifications: the kept device token is malformed; a new one is made");
     }
@@ -40,8 +42,14 @@ std::shared_ptr<NSData> deviceToken() {
         hex.push_back(digits[byte >> 4]);
         hex.push_back(digits[byte & 15]);
     }
-    if (!writeFileContents(path, hex + "\n", true, 0600)) {
-        NSLog("Remote notifications: the device token could not be kept; the next run gets a new one");
+    OwnedFileOptions options;
+    options.mode = 0600;
+    options.maxBytes = kMaxFileBytes;
+    options.isReadable = [](std::string_view bytes) { return tokenFromHex(std::string(bytes)) != nullptr; };
+    std::string error;
+    if (!writeOwnedFile(path, hex + "\n", options, &error)) {
+        NSLog("Remote notifications: the device token could not be kept (%s); the next run gets a new one",
+              error.c_str());
     }
     return std::make_shared<NSData>(std::move(bytes));
 }

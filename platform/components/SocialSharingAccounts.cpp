@@ -4,6 +4,7 @@
 #include "platform/components/ShareContent.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/NSTypes.h"
+#include "platform/foundation/OwnedFiles.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -28,11 +30,23 @@ std::shared_ptr<NSDictionary> accountOf(const NSDictionary& accounts, int32_t sh
     return accounts.objectForKeyAs<NSDictionary>(keyFor(shareType));
 }
 
-bool writeAccounts(const NSDictionary& accounts, std::string* error) {
-    auto xml = NSPropertyListSerialization::XMLFromPropertyList(accounts, error);
+// Reads the accounts again under the file's lock, changes them and writes them back, so that two
+// programs authorising at once both keep their account. A file that cannot be read is kept aside
+// by the writer, never overwritten.
+bool changeAccounts(const std::function<void(NSDictionary& accounts)>& change, std::string* error) {
+    const std::string path = SocialSharingAccounts::path();
+    OwnedFileLock lock(path);
+    auto accounts = readAccounts();
+    change(*accounts);
+    auto xml = NSPropertyListSerialization::XMLFromPropertyList(*accounts, error);
     if (!xml) return false;
+    OwnedFileOptions options;
+    options.mode = kAccountFileMode;
+    options.isReadable = [](std::string_view bytes) {
+        return std::dynamic_pointer_cast<NSDictionary>(NSPropertyListSerialization::propertyListFromXML(bytes)) != nullptr;
+    };
     std::string reason;
-    if (!writeFileContents(SocialSharingAccounts::path(), *xml, true, kAccountFileMode, &reason)) {
+    if (!writeOwnedFile(path, *xml, options, &reason)) {
         NSLog("Social sharing: cannot write the account file: %s", reason.c_str());
         if (error) *error = reason;
         return false;
@@ -64,31 +78,35 @@ std::vector<std::string> followingForShareType(int32_t shareType) {
 }
 
 bool authorise(int32_t shareType, const std::string& nickname, std::string* error) {
-    auto accounts = readAccounts();
-    accounts->setObject_forKey(std::make_shared<NSDictionary>(NSDictionary{
-                                   {"nickname", NSString::stringWithString(nickname)},
-                                   {"authorised", NSDate::date()},
-                                   {"following", std::make_shared<NSArray>()},
-                               }),
-                               keyFor(shareType));
-    return writeAccounts(*accounts, error);
+    return changeAccounts(
+        [&](NSDictionary& accounts) {
+            accounts.setObject_forKey(std::make_shared<NSDictionary>(NSDictionary{
+                                          {"nickname", NSString::stringWithString(nickname)},
+                                          {"authorised", NSDate::date()},
+                                          {"following", std::make_shared<NSArray>()},
+                                      }),
+                                      keyFor(shareType));
+        },
+        error);
 }
 
 bool follow(int32_t shareType, const std::string& accountName, std::string* error) {
-    auto accounts = readAccounts();
-    auto existing = accountOf(*accounts, shareType);
-    auto account = existing ? existing->copy() : std::make_shared<NSDictionary>();
-    auto old = account->objectForKeyAs<NSArray>("following");
-    auto following = old ? old->copy() : std::make_shared<NSArray>();
-    bool present = false;
-    for (const auto& item : following->items()) {
-        auto name = std::dynamic_pointer_cast<NSString>(item);
-        present = present || (name && name->string() == accountName);
-    }
-    if (!present) following->addObject(NSString::stringWithString(accountName));
-    account->setObject_forKey(following, "following");
-    accounts->setObject_forKey(account, keyFor(shareType));
-    return writeAccounts(*accounts, error);
+    return changeAccounts(
+        [&](NSDictionary& accounts) {
+            auto existing = accountOf(accounts, shareType);
+            auto account = existing ? existing->copy() : std::make_shared<NSDictionary>();
+            auto old = account->objectForKeyAs<NSArray>("following");
+            auto following = old ? old->copy() : std::make_shared<NSArray>();
+            bool present = false;
+            for (const auto& item : following->items()) {
+                auto name = std::dynamic_pointer_cast<NSString>(item);
+                present = present || (name && name->string() == accountName);
+            }
+            if (!present) following->addObject(NSString::stringWithString(accountName));
+            account->setObject_forKey(following, "following");
+            accounts.setObject_forKey(account, keyFor(shareType));
+        },
+        error);
 }
 
 std::string localNickname() {

@@ -6,7 +6,10 @@
 //   { "1": { "nickname": "...", "authorised": <date>, "following": ["Quorrelby"] }, ... }
 //
 // Keys are the share type of the network's connection (WeChat's two kinds share one account).
-// A missing or unreadable file counts as no accounts. Main thread.
+// A missing or unreadable file counts as no accounts; the next change keeps an unreadable one
+// aside (SocialSharingAccounts.plist.unreadable-<date>-<time>) and starts a new file. Changes
+// read the file again under its lock, so programs sharing a home keep each other's accounts.
+// Main thread.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,7 +1,10 @@
 #include "platform/components/ThumbnailCache.h"
 
+#include "platform/components/ComponentSettings.h"
 #include "platform/foundation/NSLog.h"
+#include "platform/foundation/OwnedFiles.h"
 #include "platform/foundation/Paths.h"
+#include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIImage.h"
 
 #include <glib.h>
@@ -30,9 +33,13 @@ const StandardSize& sizeFor(size_t pixelSide) {
 
 constexpr const char* kURIKey = "Thumb::URI";
 constexpr const char* kMTimeKey = "Thumb::MTime";
+// A failure entry holds for the picture limit it was made under: a raised limit reads the file again.
+constexpr const char* kPixelLimitKey = "X-Pellora::MaximumPixels";
 // A thumbnail is small; anything far larger in its place is not one.
 constexpr size_t kMaxEntryBytes = 16u << 20;
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+bool isPNG(std::string_view bytes) { return bytes.size() >= 8 && std::memcmp(bytes.data(), kSignature, 8) == 0; }
 
 void appendBE32(std::string& out, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xFF));
@@ -56,7 +63,7 @@ std::string textChunk(const std::string& keyword, const std::string& text) {
 
 // The value of a tEXt chunk of the PNG, if it has one with that keyword.
 std::optional<std::string> textValue(const std::string& png, const std::string& keyword) {
-    if (png.size() < 8 || std::memcmp(png.data(), kSignature, 8) != 0) return std::nullopt;
+    if (!isPNG(png)) return std::nullopt;
     for (size_t pos = 8; pos + 12 <= png.size();) {
         const size_t length = readBE32(png, pos);
         if (length > png.size() - pos - 12) break;
@@ -82,10 +89,59 @@ std::string entryNameForURI(const std::string& uri) {
     return name;
 }
 
+using Texts = std::vector<std::pair<std::string, std::string>>;
+
+// Writes the PNG as the entry named by the URI in folder (made as needed), with the text chunks
+// right after its header chunk, where readers look first. Unflushed, and a damaged entry is
+// simply replaced: a thumbnail lost to a crash is only made again.
+bool writeEntry(const std::string& folder, const std::string& uri, const std::vector<uint8_t>& png,
+                const Texts& texts, std::string* error) {
+    auto fail = [&](std::string why) {
+        if (error) *error = std::move(why);
+        return false;
+    };
+    const std::string name = entryNameForURI(uri);
+    if (folder.empty() || name.empty()) return fail("no cache folder");
+    constexpr size_t kHeaderEnd = 8 + 4 + 4 + 13 + 4;
+    if (png.size() < kHeaderEnd || std::memcmp(png.data() + 12, "IHDR", 4) != 0) return fail("cannot encode");
+    std::string bytes(reinterpret_cast<const char*>(png.data()), kHeaderEnd);
+    for (const auto& [keyword, text] : texts) bytes += textChunk(keyword, text);
+    bytes.append(reinterpret_cast<const char*>(png.data()) + kHeaderEnd, png.size() - kHeaderEnd);
+
+    if (!createDirectoryAtPath(folder, 0700)) return fail(folder + ": " + std::strerror(errno));
+    OwnedFileOptions options;
+    options.mode = 0600;
+    options.isReadable = isPNG;
+    options.keepUnreadable = false;
+    options.flushed = false;
+    options.maxBytes = kMaxEntryBytes;
+    std::string why;
+    if (!writeOwnedFile(folder + "/" + name, bytes, options, &why)) return fail(folder + ": " + why);
+    return true;
+}
+
+std::string failureName() {
+    const std::string version = ComponentSettings::shared().stringForKeyPath("CFBundleShortVersionString");
+    return applicationFolderName() + (version.empty() ? "" : "-" + version);
+}
+
 } // namespace
 
 ThumbnailCache::ThumbnailCache(std::string folder, size_t pixelSide)
-    : folder_(std::move(folder)), side_(sizeFor(pixelSide).side) {}
+    : folder_(std::move(folder)), side_(sizeFor(pixelSide).side), failureName_(failureName()) {}
+
+std::string ThumbnailCache::failureFolder() const {
+    if (folder_.empty()) return {};
+    return folder_ + "/fail/" + failureName_;
+}
+
+std::vector<std::string> ThumbnailCache::entryFolders() const {
+    std::vector<std::string> folders;
+    if (folder_.empty()) return folders;
+    for (const StandardSize& s : kSizes) folders.push_back(folder_ + "/" + s.folder);
+    folders.push_back(failureFolder());
+    return folders;
+}
 
 std::string ThumbnailCache::sizeFolder() const {
     if (folder_.empty()) return {};
@@ -124,27 +180,30 @@ std::shared_ptr<UIImage> ThumbnailCache::lookup(const std::string& path, int64_t
 
 bool ThumbnailCache::store(const std::string& path, int64_t modified, const std::shared_ptr<UIImage>& thumbnail,
                            std::string* error) const {
-    auto fail = [&](std::string why) {
-        if (error) *error = std::move(why);
-        return false;
-    };
+    const std::string uri = fileURI(path);
+    return writeEntry(sizeFolder(), uri, UIImagePNGRepresentation(thumbnail),
+                      {{kURIKey, uri}, {kMTimeKey, std::to_string(modified)}}, error);
+}
+
+bool ThumbnailCache::hasFailed(const std::string& path, int64_t modified) const {
+    if (folder_.empty()) return false;
     const std::string uri = fileURI(path);
     const std::string name = entryNameForURI(uri);
-    if (folder_.empty() || name.empty()) return fail("no cache folder");
-    const std::vector<uint8_t> png = UIImagePNGRepresentation(thumbnail);
-    // The text chunks go right after the header chunk, where readers look first.
-    constexpr size_t kHeaderEnd = 8 + 4 + 4 + 13 + 4;
-    if (png.size() < kHeaderEnd || std::memcmp(png.data() + 12, "IHDR", 4) != 0) return fail("cannot encode");
-    std::string bytes(reinterpret_cast<const char*>(png.data()), kHeaderEnd);
-    bytes += textChunk(kURIKey, uri);
-    bytes += textChunk(kMTimeKey, std::to_string(modified));
-    bytes.append(reinterpret_cast<const char*>(png.data()) + kHeaderEnd, png.size() - kHeaderEnd);
-    const std::string folder = sizeFolder();
-    if (!createDirectoryAtPath(folder, 0700)) return fail(folder + ": " + std::strerror(errno));
-    std::string why;
-    // Unflushed: a thumbnail lost to a crash is only made again.
-    if (!writeFileContents(folder + "/" + name, bytes, true, 0600, &why, false)) return fail(folder + ": " + why);
-    return true;
+    if (name.empty()) return false;
+    auto bytes = readFileContents(failureFolder() + "/" + name, nullptr, nullptr, kMaxEntryBytes);
+    return bytes && textValue(*bytes, kURIKey) == uri && textValue(*bytes, kMTimeKey) == std::to_string(modified) &&
+           textValue(*bytes, kPixelLimitKey) == std::to_string(UIImageMaximumPixelCount());
+}
+
+bool ThumbnailCache::storeFailure(const std::string& path, int64_t modified, std::string* error) const {
+    static const std::vector<uint8_t> dot = UIImagePNGRepresentation(UIImage::imageWithCGImage(
+        CGImageCreate(1, 1, 8, 8, 1, CGColorSpaceCreateDeviceGray(), kCGImageAlphaNone, {0})));
+    const std::string uri = fileURI(path);
+    return writeEntry(failureFolder(), uri, dot,
+                      {{kURIKey, uri},
+                       {kMTimeKey, std::to_string(modified)},
+                       {kPixelLimitKey, std::to_string(UIImageMaximumPixelCount())}},
+                      error);
 }
 
 std::shared_ptr<UIImage> ThumbnailCache::thumbnailForFile(const std::string& path, std::string* storeError) const {
@@ -155,7 +214,12 @@ std::shared_ptr<UIImage> ThumbnailCache::thumbnailForFile(const std::string& pat
     }
     const int64_t modified = st.st_mtim.tv_sec;
     if (auto cached = lookup(path, modified)) return cached;
+    // Known to fail as it is: decoding it again would only fail again.
+    if (hasFailed(path, modified)) return nullptr;
     auto thumbnail = UIImageThumbnailWithContentsOfFile(path, side_);
-    if (thumbnail && !folder_.empty()) store(path, modified, thumbnail, storeError);
+    if (!folder_.empty()) {
+        if (thumbnail) store(path, modified, thumbnail, storeError);
+        else storeFailure(path, modified, storeError);
+    }
     return thumbnail;
 }

@@ -25,4 +25,10 @@ void appendUTF8(std::string& out, uint32_t codePoint);
 // when the text is not valid in its encoding.
 std::optional<std::string> decodeTextWithBOM(std::string_view bytes, std::string& error);
 
+// The whole content of the open regular file fd (read from its start, the offset left as it
+// was), at most maxBytes; nullopt with the reason otherwise.
+std::optional<std::string> readRegularFile(int fd, size_t maxBytes, std::string& error);
+// Writes all the bytes at fd's offset; false with errno set when a write fails.
+bool writeWhole(int fd, std::string_view bytes);
+
 } // namespace foundation_detail

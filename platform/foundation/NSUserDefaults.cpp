@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NSException.h"
 #include "platform/foundation/NSLog.h"
+#include "platform/foundation/OwnedFiles.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/ProcessState.h"
 #include "platform/foundation/PropertyList.h"
@@ -9,13 +10,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <filesystem>
 #include <strings.h>
 #include <system_error>
 #include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -46,38 +43,11 @@ std::string parentFolder(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The file a chain of symbolic links at path ends in (path itself when it is none), so a write
-// replaces the file the user linked to, not the link. Gives up on a loop after 40 links.
-std::string linkTarget(const std::string& path) {
-    std::string current = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code ec;
-        if (!fs::is_symlink(current, ec)) return current;
-        const fs::path target = fs::read_symlink(current, ec);
-        if (ec) return current;
-        current = target.is_absolute() ? target.string() : (fs::path(parentFolder(current)) / target).string();
-    }
-    return current;
-}
-
-// Renames the file to a name beside it that says it could not be read, with the time; the new
-// name, or nullopt (error set) when the move failed.
-std::optional<std::string> moveAside(const std::string& path, std::string& error) {
-    char stamp[32];
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    for (int n = 1; n < 100; ++n) {
-        std::string aside = path + ".unreadable-" + stamp + (n > 1 ? "-" + std::to_string(n) : "");
-        std::error_code ec;
-        if (fs::exists(fs::symlink_status(aside, ec))) continue;
-        if (std::rename(path.c_str(), aside.c_str()) == 0) return aside;
-        error = std::error_code(errno, std::generic_category()).message();
-        return std::nullopt;
-    }
-    error = "no free name beside it";
-    return std::nullopt;
+std::shared_ptr<NSDictionary> dictionaryFromXML(std::string_view bytes, std::string* error = nullptr) {
+    NSObjectPtr root = NSPropertyListSerialization::propertyListFromXML(bytes, error);
+    auto dict = std::dynamic_pointer_cast<NSDictionary>(root);
+    if (root && !dict && error) *error = "not a dictionary";
+    return dict;
 }
 
 } // namespace
@@ -116,19 +86,13 @@ void NSUserDefaults::load() {
     bool missing = false;
     auto bytes = readFileContents(path_, &error, &missing);
     if (!bytes) {
-        if (!missing) {
-            NSLog("Cannot read the user defaults %s (%s); starting with empty defaults",
-                  path_.c_str(), error.c_str());
-            unreadable_ = true;
-        }
+        if (!missing)
+            NSLog("Cannot read the user defaults %s (%s); starting with empty defaults", path_.c_str(), error.c_str());
         return;
     }
-    NSObjectPtr root = NSPropertyListSerialization::propertyListFromXML(*bytes, &error);
-    auto dict = std::dynamic_pointer_cast<NSDictionary>(root);
+    auto dict = dictionaryFromXML(*bytes, &error);
     if (!dict) {
-        NSLog("The user defaults %s are corrupt (%s); starting with empty defaults",
-              path_.c_str(), root ? "not a dictionary" : error.c_str());
-        unreadable_ = true;
+        NSLog("The user defaults %s are corrupt (%s); starting with empty defaults", path_.c_str(), error.c_str());
         return;
     }
     values_ = std::move(dict);
@@ -178,8 +142,8 @@ void NSUserDefaults::setObject_forKey(NSObjectPtr value, const std::string& key)
         throw NSException(NSInvalidArgumentException,
                           "user defaults take property-list values only (key \"" + key + "\")");
     std::lock_guard<std::mutex> lock(mutex_);
-    values_->setObject_forKey(std::move(copy), key);
-    dirty_ = true;
+    values_->setObject_forKey(copy, key);
+    changes_[key] = std::move(copy);
 }
 
 void NSUserDefaults::setBool_forKey(bool value, const std::string& key) {
@@ -194,32 +158,37 @@ void NSUserDefaults::removeObjectForKey(const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!values_->objectForKey(key)) return;
     values_->removeObjectForKey(key);
-    dirty_ = true;
+    changes_[key] = nullptr;
 }
 
 bool NSUserDefaults::synchronize() {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!dirty_) return true;
+    if (changes_.empty()) return true;
     std::string error;
-    auto xml = NSPropertyListSerialization::XMLFromPropertyList(*values_, &error);
-    const std::string target = linkTarget(path_);
-    if (xml && !createDirectoryAtPath(parentFolder(target), 0700)) error = std::error_code(errno, std::generic_category()).message();
-    // What could not be read may still be the user's only copy: it is kept, under another name.
-    if (xml && error.empty() && unreadable_ && ::access(target.c_str(), F_OK) == 0) {
-        if (auto aside = moveAside(target, error)) {
-            NSLog("The user defaults %s could not be read; they are kept as %s", target.c_str(), aside->c_str());
-            unreadable_ = false;
-        } else {
-            error = "the unreadable file there could not be moved aside (" + error + ")";
+    if (createDirectoryAtPath(parentFolder(path_), 0700)) {
+        OwnedFileLock fileLock(path_);
+        // Another process may have written since this one read: its keys stay, ours go on top.
+        // Without a readable file, this instance's own values are what there is.
+        auto bytes = readFileContents(path_);
+        auto values = bytes ? dictionaryFromXML(*bytes) : nullptr;
+        if (!values) values = values_->copy();
+        for (const auto& [key, value] : changes_) {
+            if (value) values->setObject_forKey(value, key);
+            else values->removeObjectForKey(key);
         }
+        OwnedFileOptions options;
+        options.mode = 0600; // the defaults are the user's own: readable by nobody else
+        options.isReadable = [](std::string_view bytes) { return dictionaryFromXML(bytes) != nullptr; };
+        auto xml = NSPropertyListSerialization::XMLFromPropertyList(*values, &error);
+        if (xml && writeOwnedFile(path_, *xml, options, &error)) {
+            values_ = std::move(values);
+            changes_.clear();
+            return true;
+        }
+    } else {
+        error = std::error_code(errno, std::generic_category()).message();
     }
-    // The defaults are the user's own: readable by nobody else.
-    if (xml && error.empty() && writeFileContents(target, *xml, true, 0600, &error)) {
-        dirty_ = false;
-        unreadable_ = false;
-        return true;
-    }
-    NSLog("Cannot save the user defaults to %s: %s", target.c_str(), error.c_str());
+    NSLog("Cannot save the user defaults to %s: %s", path_.c_str(), error.c_str());
     return false;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // User defaults: a dictionary of property-list values kept in
 // applicationConfigDirectory()/UserDefaults.plist, loaded when the shared instance is made and
-// written atomically by synchronize() (and at exit when something changed). A file that cannot
-// be read starts the defaults empty with a log line, and is left alone until the next write,
-// which first moves it aside (UserDefaults.plist.unreadable-<date>-<time>, logged) rather than
-// replace it. A file that is a symbolic link is written through to the file it points at.
+// written by synchronize() (and at exit when something changed), as a file the program owns
+// (OwnedFiles.h). A file that cannot be read starts the defaults empty with a log line, and is
+// left alone until the next write, which moves it aside (UserDefaults.plist.unreadable-<date>-
+// <time>, logged) rather than replace it. A link is written through only to a readable file.
+// Several processes may share the file: synchronize() reads it again under the file's lock and
+// writes this instance's changes over what is there, so no process loses another's keys.
 //
 //   auto defaults = NSUserDefaults::standardUserDefaults();
 //   if (!defaults->boolForKey("everLaunched")) defaults->setBool_forKey(true, "everLaunched");
@@ -12,6 +14,7 @@
 // Safe to use from any thread.
 #include "platform/foundation/NSTypes.h"
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -41,8 +44,9 @@ public:
     void setInteger_forKey(int64_t value, const std::string& key);
     void removeObjectForKey(const std::string& key);
 
-    // Writes the file when something changed since the last write. False (with a log line)
-    // when the write failed; the changes are kept for the next attempt.
+    // Writes the file when something changed since the last write: the file as it is now, with
+    // this instance's changes laid over it; the instance then holds what was written. False
+    // (with a log line) when the write failed; the changes are kept for the next attempt.
     bool synchronize();
 
     std::shared_ptr<NSDictionary> dictionaryRepresentation() const;
@@ -55,6 +59,6 @@ private:
     const std::string path_;
     mutable std::mutex mutex_;
     std::shared_ptr<NSDictionary> values_;
-    bool dirty_ = false;
-    bool unreadable_ = false; // a file is there that load() could not read
+    // Keys set or removed (nullptr) since the last write.
+    std::map<std::string, NSObjectPtr> changes_;
 };

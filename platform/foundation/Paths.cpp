@@ -1,5 +1,6 @@
 #include "platform/foundation/Paths.h"
 
+#include "platform/foundation/Internal.h"
 #include "platform/foundation/NSLog.h"
 
 #include <cerrno>
@@ -128,6 +129,28 @@ std::string userCacheDirectory() {
     return absoluteEnv("XDG_CACHE_HOME").value_or(homeDirectory() + "/.cache");
 }
 
+std::string applicationFolderName() { return kApplicationFolder; }
+
+std::string temporaryNameTemplate(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return folder + "." + name + "." + kApplicationFolder + "-XXXXXX";
+}
+
+bool isTemporaryName(const std::string& name) {
+    const std::string marker = std::string(".") + kApplicationFolder + "-";
+    constexpr size_t kRandom = 6;
+    if (name.size() < 2 + marker.size() + kRandom || name[0] != '.') return false;
+    const size_t at = name.size() - kRandom - marker.size();
+    if (name.compare(at, marker.size(), marker) != 0) return false;
+    for (size_t i = name.size() - kRandom; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
 std::optional<std::string> readFileContents(const std::string& path, std::string* error,
                                             bool* missing, size_t maxBytes) {
     if (missing) *missing = false;
@@ -135,46 +158,65 @@ std::optional<std::string> readFileContents(const std::string& path, std::string
         if (error) *error = std::move(why);
         return std::nullopt;
     };
-    // O_NONBLOCK: opening a pipe with no writer would otherwise wait forever; it is refused below.
+    // Looked at before it is opened: opening a device can itself do something.
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0) {
+        if (missing) *missing = errno == ENOENT;
+        return fail(errnoText(errno));
+    }
+    if (!S_ISREG(st.st_mode)) return fail("not a regular file");
+    // O_NONBLOCK: should a pipe take the file's place meanwhile, opening it does not wait for a
+    // writer; it is refused below.
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         if (missing) *missing = errno == ENOENT;
         return fail(errnoText(errno));
     }
+    std::string why;
+    auto data = foundation_detail::readRegularFile(fd, maxBytes, why);
+    close(fd);
+    if (!data) return fail(why);
+    return data;
+}
+
+namespace foundation_detail {
+
+std::optional<std::string> readRegularFile(int fd, size_t maxBytes, std::string& error) {
     struct stat st{};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return fail("not a regular file");
+        error = "not a regular file";
+        return std::nullopt;
     }
     if (static_cast<uint64_t>(st.st_size) > maxBytes) {
-        close(fd);
-        return fail("file too large");
+        error = "file too large";
+        return std::nullopt;
     }
     std::string data;
     data.reserve(static_cast<size_t>(st.st_size));
     char buffer[65536];
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
+    for (off_t at = 0;;) {
+        ssize_t n = pread(fd, buffer, sizeof buffer, at);
         if (n < 0) {
             if (errno == EINTR) continue;
-            int code = errno;
-            close(fd);
-            return fail(errnoText(code));
+            error = errnoText(errno);
+            return std::nullopt;
         }
         if (n == 0) break;
         if (data.size() + static_cast<size_t>(n) > maxBytes) {
-            close(fd);
-            return fail("file too large");
+            error = "file too large";
+            return std::nullopt;
         }
         data.append(buffer, static_cast<size_t>(n));
+        at += n;
     }
-    close(fd);
     return data;
 }
 
-namespace {
+} // namespace foundation_detail
 
-bool writeAll(int fd, const std::string& bytes) {
+namespace foundation_detail {
+
+bool writeWhole(int fd, std::string_view bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -186,6 +228,12 @@ bool writeAll(int fd, const std::string& bytes) {
     }
     return true;
 }
+
+} // namespace foundation_detail
+
+namespace {
+
+using foundation_detail::writeWhole;
 
 // Read rather than set-and-restore: umask(2) cannot be queried without changing it for every
 // thread of the process.
@@ -210,7 +258,7 @@ bool writeTemporaryBeside(const std::string& path, const std::string& bytes, mod
         if (error) *error = errnoText(code);
         return false;
     };
-    std::string name = path + ".XXXXXX";
+    std::string name = temporaryNameTemplate(path);
     int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return fail(errno);
     auto abandon = [&](int code) {
@@ -220,7 +268,7 @@ bool writeTemporaryBeside(const std::string& path, const std::string& bytes, mod
     };
     // mkostemp makes the file 0600; give it the mode a plain create would (umask applied).
     if (fchmod(fd, mode & ~currentUmask()) != 0) return abandon(errno);
-    if (!writeAll(fd, bytes) || (flushed && fsync(fd) != 0)) return abandon(errno);
+    if (!writeWhole(fd, bytes) || (flushed && fsync(fd) != 0)) return abandon(errno);
     if (close(fd) != 0) {
         int code = errno;
         unlink(name.c_str());
@@ -273,7 +321,7 @@ std::optional<std::string> writeFileContentsToFreshPath(const std::string& folde
                                                         const std::string& extension, const std::string& bytes,
                                                         mode_t mode, std::string* error) {
     std::string temporary;
-    if (!writeTemporaryBeside(folder + "/." + stem, bytes, mode, &temporary, error)) return std::nullopt;
+    if (!writeTemporaryBeside(folder + "/" + stem + extension, bytes, mode, &temporary, error)) return std::nullopt;
     auto placed = moveToFreshPath(temporary, folder, stem, extension, error);
     if (!placed) unlink(temporary.c_str());
     return placed;
@@ -288,7 +336,7 @@ bool writeFileContents(const std::string& path, const std::string& bytes, bool a
     if (!atomically) {
         int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, mode);
         if (fd < 0) return fail(errno);
-        bool ok = writeAll(fd, bytes);
+        bool ok = writeWhole(fd, bytes);
         int code = errno;
         if (close(fd) != 0 && ok) {
             ok = false;

@@ -21,12 +21,15 @@ std::string NSTemporaryDirectory();
 std::string applicationDataDirectory();
 std::string applicationConfigDirectory();
 std::string userCacheDirectory();
+// The program's name as its folders carry it.
+std::string applicationFolderName();
 
 // mkdir -p; new folders get the mode. True when the folder exists afterwards.
 bool createDirectoryAtPath(const std::string& path, mode_t mode = 0700);
 
-// The whole content of a regular file of at most maxBytes. Nullopt when it cannot be read; error
-// then says why and missing tells a file that does not exist from other failures.
+// The whole content of a regular file of at most maxBytes (a link is followed to one). Nullopt
+// when it cannot be read; error then says why and missing tells a file that does not exist from
+// other failures. Anything but a regular file (a pipe, a device) is refused without being opened.
 std::optional<std::string> readFileContents(const std::string& path, std::string* error = nullptr,
                                             bool* missing = nullptr,
                                             size_t maxBytes = 64u << 20);
@@ -38,7 +41,13 @@ std::optional<std::string> readFileContents(const std::string& path, std::string
 bool writeFileContents(const std::string& path, const std::string& bytes, bool atomically,
                        mode_t mode = 0644, std::string* error = nullptr, bool flushed = true);
 
-// Writes the bytes into a new temporary file named after path (path + a random suffix), flushed
+// Temporary files and folders the writers here make beside a path are named
+// .<name>.pellora-XXXXXX (a random suffix), so a later run can tell what a killed one left behind.
+// The template for mkstemp/mkdtemp, and whether a file name is one.
+std::string temporaryNameTemplate(const std::string& path);
+bool isTemporaryName(const std::string& name);
+
+// Writes the bytes into a new temporary file named after path (see above), flushed
 // (unless flushed is false, as above) and closed; its name goes to temporary. False with the
 // reason in error.
 bool writeTemporaryBeside(const std::string& path, const std::string& bytes, mode_t mode, std::string* temporary,

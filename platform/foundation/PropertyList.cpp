@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Internal.h"
 #include "platform/foundation/NSLog.h"
+#include "platform/foundation/OwnedFiles.h"
 #include "platform/foundation/Paths.h"
 
 #include <charconv>
@@ -752,13 +753,17 @@ NSObjectPtr NSPropertyListSerialization::readFromFile(const std::string& path) {
 bool NSPropertyListSerialization::writeToFile_atomically(const NSObject& root,
                                                         const std::string& path,
                                                         bool atomically) {
+    (void)atomically; // a file half written is never wanted: always whole
     std::string error;
     auto xml = XMLFromPropertyList(root, &error);
     if (!xml) {
         NSLog("Cannot write the property list %s: %s", path.c_str(), error.c_str());
         return false;
     }
-    if (!writeFileContents(path, *xml, atomically, 0644, &error)) {
+    OwnedFileOptions options;
+    options.mode = 0644;
+    options.isReadable = [](std::string_view bytes) { return propertyListFromXML(bytes) != nullptr; };
+    if (!writeOwnedFile(path, *xml, options, &error)) {
         NSLog("Cannot write the property list %s: %s", path.c_str(), error.c_str());
         return false;
     }

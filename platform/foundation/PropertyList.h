@@ -33,7 +33,9 @@ public:
     static NSObjectPtr deepCopy(const NSObjectPtr& value);
 
     // File forms. Reading a missing file gives nullptr quietly; an unreadable or malformed one
-    // gives nullptr and a log line. Writing logs its failure and returns false.
+    // gives nullptr and a log line. Writing logs its failure and returns false. Files are written
+    // whole (atomically NO as well) as files the program owns (OwnedFiles.h): one that is not a
+    // property list is kept aside, a link is written through only to a property list.
     static NSObjectPtr readFromFile(const std::string& path);
     static bool writeToFile_atomically(const NSObject& root, const std::string& path,
                                        bool atomically);

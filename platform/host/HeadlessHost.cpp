@@ -1,6 +1,7 @@
 #include "platform/host/HeadlessHost.h"
 
 #include "platform/components/ComponentSettings.h"
+#include "platform/components/StaleFiles.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/ProcessState.h"
 #include "platform/foundation/RunLoop.h"
@@ -68,6 +69,7 @@ void applyPictureLimit() {
 
 bool HeadlessHost::launch(const std::shared_ptr<UIApplicationDelegate>& delegate,
                           const std::shared_ptr<UIStoryboard>& storyboard) {
+    RemoveTemporaryFilesLeftByStoppedRuns();
     applyPictureLimit();
     auto app = UIApplication::sharedApplication();
     app->setDelegate(delegate);

@@ -38,9 +38,10 @@ public:
     HeadlessHost(const HeadlessHost&) = delete;
     HeadlessHost& operator=(const HeadlessHost&) = delete;
 
-    // The platform's launch: the settings' picture limit (MaximumPicturePixels) takes effect,
-    // the delegate becomes the application's, gets a window of the
-    // screen's size holding the storyboard's initial screen, and hears
+    // The platform's launch: temporary files a killed run left are dropped (StaleFiles.h), the
+    // settings' picture limit (MaximumPicturePixels) takes effect, the delegate becomes the
+    // application's, gets a window of the screen's size holding the storyboard's initial screen,
+    // and hears
     // application_didFinishLaunchingWithOptions; a window it did not make key by then is made
     // key and visible, then it hears applicationDidBecomeActive. Returns the launch's answer.
     // The host keeps the storyboard until it goes down, as the application keeps its main

@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <optional>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Every outside call of the launch, in order, with what the platform looked like at that moment.
@@ -452,4 +454,32 @@ TEST_F(AccountCacheTest, AFileThatIsNoListCountsAsEmpty) {
     auto entry = std::dynamic_pointer_cast<NSDictionary>(list->firstObject());
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->objectForKeyAs<NSString>("username")->string(), "M");
+}
+
+TEST_F(AccountCacheTest, ALinkInItsPlaceIsWrittenThroughOnlyToAList) {
+    namespace fs = std::filesystem;
+    ScratchFolder outside;
+    const std::string cache = AppDelegate::authListCachePath();
+    ASSERT_EQ(mkfifo((outside / "pipe").c_str(), 0600), 0);
+    fs::create_symlink(outside / "pipe", cache);
+    post(1, "N");
+    EXPECT_EQ(entries(), std::vector<std::string>{"新浪微博|1|N"});
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(cache)));
+    EXPECT_TRUE(fs::is_fifo(outside / "pipe")) << "what the link pointed at is left alone";
+    size_t aside = 0;
+    for (const auto& entry : fs::directory_iterator(NSTemporaryDirectory()))
+        aside += entry.path().filename().string().rfind("authListCache.plist.unreadable-", 0) == 0 &&
+                 fs::read_symlink(entry.path()) == outside / "pipe";
+    EXPECT_EQ(aside, 1u) << "the link itself is kept aside";
+
+    // A link the user made to a list of their own is written through, and stays.
+    fs::remove(cache);
+    NSArray{nsdict({{"title", nsstr("Twitter")}, {"type", NSNumber::numberWithInteger(11)}})}.writeToFile_atomically(
+        outside / "list.plist", true);
+    fs::create_symlink(outside / "list.plist", cache);
+    post(11, "M");
+    EXPECT_TRUE(fs::is_symlink(cache));
+    auto list = NSArray::arrayWithContentsOfFile(outside / "list.plist");
+    ASSERT_TRUE(list && list->count() == 1);
+    EXPECT_EQ(std::dynamic_pointer_cast<NSDictionary>(list->firstObject())->objectForKeyAs<NSString>("username")->string(), "M");
 }

@@ -167,6 +167,31 @@ TEST_F(AlbumScreenTest, UnreadablePicturesShowAsBrokenAndCannotBePicked) {
     EXPECT_EQ(delegate->picked.size(), 1u);
 }
 
+TEST_F(AlbumScreenTest, APictureThatCannotBeReadIsDecodedAgainOnlyOnceItChanged) {
+    add("corrupt.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 0xFF, 0xD9}, 6000);
+    const std::string path = album + "/corrupt.jpg";
+    // Each opening of the album: the cell's state, and whether the picture was decoded.
+    auto open = [&] {
+        LogCapture log;
+        auto screen = show();
+        runUntilIdle();
+        const CellState state = screen->cellStateAtIndex(0);
+        window.reset();
+        picker.reset();
+        runUntilIdle();
+        bool decoded = false;
+        for (const auto& line : log.lines()) decoded = decoded || line.find("UIImage: cannot decode " + path) != std::string::npos;
+        return std::make_pair(state, decoded);
+    };
+    EXPECT_EQ(open(), std::make_pair(CellState::Broken, true));
+    const std::string entry = ThumbnailCache(home.folder() / "cache/thumbnails", 150).failureFolder() + "/" +
+                              ThumbnailCache::entryName(path);
+    EXPECT_TRUE(fs::is_regular_file(entry)) << "the failure is kept in the shared cache's fail folder";
+    EXPECT_EQ(open(), std::make_pair(CellState::Broken, false)) << "known to fail: not decoded again";
+    setModified(path, 6001);
+    EXPECT_EQ(open(), std::make_pair(CellState::Broken, true)) << "changed: decoded again";
+}
+
 TEST_F(AlbumScreenTest, PicksTheWholePictureWithItsOrientation) {
     add("turned.jpg", jpegWithOrientation(albumPicture(1600, 1200), 6), 2000);
     add("plain.png", pngOf(albumPicture(30, 20)), 1000);

@@ -150,14 +150,19 @@ TEST_F(RemoteNotificationsTest, RegistrationHandsOverAKeptTokenLater) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-TEST_F(RemoteNotificationsTest, AMalformedKeptTokenIsReplaced) {
-    home.writeRaw(applicationConfigDirectory() + "/push-device-token", "not hex at all\n");
+TEST_F(RemoteNotificationsTest, AMalformedKeptTokenIsKeptAsideAndANewOneMade) {
+    const std::string path = applicationConfigDirectory() + "/push-device-token";
+    home.writeRaw(path, "not hex at all\n");
     LogCapture log;
     UIApplicationRegisterForRemoteNotificationTypes(app, 7);
     NSRunLoop::mainRunLoop().runUntilIdle();
     ASSERT_EQ(delegate->tokens.size(), 1u);
     EXPECT_EQ(delegate->tokens[0]->length(), 32u);
     EXPECT_TRUE(log.contains("malformed"));
+    EXPECT_TRUE(log.contains(path + " is not a readable file of this program (it does not parse); it is kept as " +
+                             path + ".unreadable-"))
+        << ::testing::PrintToString(log.lines());
+    EXPECT_EQ(readFileContents(path)->size(), 65u) << "the new token, kept";
 }
 
 TEST_F(RemoteNotificationsTest, PushesReachOnlyARegisteredApplication) {

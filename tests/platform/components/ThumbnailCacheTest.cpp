@@ -4,6 +4,7 @@
 #include "platform/components/ThumbnailCache.h"
 #include "platform/graphics/UIImage.h"
 #include "tests/platform/components/AlbumFixtures.h"
+#include "tests/platform/components/ComponentTestSupport.h"
 #include "tests/platform/foundation/FoundationTestSupport.h"
 #include "tests/platform/graphics/GraphicsTestSupport.h"
 
@@ -156,6 +157,44 @@ TEST_F(ThumbnailCacheTest, ACacheThatCannotBeWrittenIsDoneWithout) {
 
     ThumbnailCache none("", 150);
     EXPECT_TRUE(none.thumbnailForFile(picture, &why));
+}
+
+TEST_F(ThumbnailCacheTest, AFailureEntryStandsWhileTheFileAndThePictureLimitAreUnchanged) {
+    const std::string broken = folder / "album/broken.jpg";
+    const std::vector<uint8_t> damaged = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 0xFF, 0xD9};
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool decodedAgain;
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}, false},
+        {"the file changed", [&] { setModified(broken, 1700000001); }, true},
+        {"the picture limit changed", [] { UIImageSetMaximumPixelCount(kUIImageDefaultMaximumPixelCount + 1); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ComponentHome home; // settings of a known version
+        home.writeInfoPlist(*dict({{"CFBundleShortVersionString", str("2.5")}}));
+        ThumbnailCache versioned(folder / c.what, 150);
+        ASSERT_EQ(versioned.failureFolder(), folder / c.what + "/fail/pellora-2.5");
+        writeBytes(broken, damaged);
+        setModified(broken, 1700000000);
+        EXPECT_FALSE(versioned.thumbnailForFile(broken));
+        const std::string entry = versioned.failureFolder() + "/" + ThumbnailCache::entryName(broken);
+        const std::string png = readAll(entry);
+        EXPECT_EQ(pngText(png, "Thumb::URI"), "file://" + broken);
+        EXPECT_EQ(pngText(png, "Thumb::MTime"), "1700000000");
+        EXPECT_EQ(modeOf(entry), 0600u);
+        EXPECT_TRUE(UIImage::imageWithData(std::vector<uint8_t>(png.begin(), png.end()))) << "a PNG all readers take";
+
+        // The picture is mended without its time changing: only a decode would tell.
+        writeBytes(broken, jpegWithOrientation(albumPicture(64, 48), 1));
+        setModified(broken, 1700000000);
+        c.change();
+        EXPECT_EQ(versioned.thumbnailForFile(broken) != nullptr, c.decodedAgain);
+        UIImageSetMaximumPixelCount(0);
+    }
 }
 
 TEST_F(ThumbnailCacheTest, APictureThatCannotBeReadHasNoThumbnail) {

@@ -1,14 +1,23 @@
 #pragma once
-// Small fixtures for the foundation tests: a private scratch folder, captured log lines and
-// environment variables set for one test.
+// Small fixtures for the foundation tests: a private scratch folder, captured log lines,
+// environment variables set for one test, what a folder holds, and processes run at once.
 #include "platform/foundation/NSLog.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 class ScratchFolder {
 public:
@@ -75,3 +84,53 @@ private:
     std::string name_;
     std::optional<std::string> old_;
 };
+
+inline std::string contentsOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Every entry under a folder, by path: its kind, a link's target, a file's content.
+inline std::map<std::string, std::string> folderSnapshot(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const auto status = fs::symlink_status(entry.path());
+        std::string what = std::to_string(static_cast<int>(status.type()));
+        if (fs::is_symlink(status)) what += " -> " + fs::read_symlink(entry.path()).string();
+        else if (fs::is_regular_file(status)) what += " " + contentsOf(entry.path());
+        entries[entry.path().string()] = what;
+    }
+    return entries;
+}
+
+// Starts count processes of their own; process i calls ready(i) (to read what a program reads
+// at its start), waits until all are ready, then all run what ready returned at the same moment,
+// as programs started together would. Each is expected to answer true.
+inline void runProcessesAtOnce(int count, const std::function<std::function<bool()>(int index)>& ready) {
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < count; ++i) {
+        const pid_t child = fork();
+        if (child == 0) {
+            close(gate[1]);
+            auto run = ready(i);
+            char byte;
+            (void)!read(gate[0], &byte, 1); // until the parent closes its end
+            _exit(run() ? 0 : 3);
+        }
+        EXPECT_NE(child, -1);
+        if (child == -1) break;
+        children.push_back(child);
+    }
+    close(gate[0]);
+    close(gate[1]);
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+}

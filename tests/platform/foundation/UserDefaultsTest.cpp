@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -139,7 +141,7 @@ TEST_P(UnreadableDefaultsTest, SurvivesBesideTheNewFile) {
     ASSERT_EQ(aside.size(), 1u) << "moved aside under a name that says so, with the time";
     EXPECT_EQ(fs::file_size(aside[0]), size);
     EXPECT_TRUE(headOf(aside[0]) == before) << "what the file held is all there";
-    EXPECT_TRUE(log.contains("they are kept as " + aside[0].string())) << ::testing::PrintToString(log.lines());
+    EXPECT_TRUE(log.contains("it is kept as " + aside[0].string())) << ::testing::PrintToString(log.lines());
 
     // Once written, the defaults read again and nothing more is moved aside.
     NSUserDefaults::resetStandardUserDefaults();
@@ -147,7 +149,10 @@ TEST_P(UnreadableDefaultsTest, SurvivesBesideTheNewFile) {
     EXPECT_TRUE(defaults->boolForKey("everLauncheda"));
     defaults->setBool_forKey(true, "firstLauncha");
     ASSERT_TRUE(defaults->synchronize());
-    EXPECT_EQ(std::distance(fs::directory_iterator(home / "config"), fs::directory_iterator()), 2);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(home / "config")) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"UserDefaults.plist", "UserDefaults.plist.lock", aside[0].filename()}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -173,26 +178,97 @@ INSTANTIATE_TEST_SUITE_P(
                            }}),
     [](const ::testing::TestParamInfo<UnreadableDefaults>& info) { return std::string(info.param.name); });
 
-TEST_F(UserDefaultsTest, ALinkedFileIsWrittenThroughToItsTarget) {
+TEST_F(UserDefaultsTest, ALinkToReadableDefaultsIsWrittenThrough) {
     ASSERT_TRUE(createDirectoryAtPath(home / "config"));
     ASSERT_TRUE(createDirectoryAtPath(home / "dotfiles"));
-    for (const char* kept : {"<plist version=\"1.0\"><dict><key>kept</key><true/></dict></plist>", ""}) {
-        SCOPED_TRACE(*kept ? "the target exists" : "the link points at nothing yet");
-        fs::remove(home / "dotfiles/defaults.plist");
-        fs::remove(file());
-        if (*kept) std::ofstream(home / "dotfiles/defaults.plist") << kept;
-        fs::create_symlink("../dotfiles/defaults.plist", file());
+    std::ofstream(home / "dotfiles/defaults.plist") << "<plist version=\"1.0\"><dict><key>kept</key><true/></dict></plist>";
+    fs::create_symlink("../dotfiles/defaults.plist", file());
 
-        NSUserDefaults::resetStandardUserDefaults();
-        auto defaults = NSUserDefaults::standardUserDefaults();
-        EXPECT_EQ(defaults->boolForKey("kept"), *kept != '\0');
-        defaults->setBool_forKey(true, "everLauncheda");
-        ASSERT_TRUE(defaults->synchronize());
+    auto defaults = NSUserDefaults::standardUserDefaults();
+    EXPECT_TRUE(defaults->boolForKey("kept"));
+    defaults->setBool_forKey(true, "everLauncheda");
+    ASSERT_TRUE(defaults->synchronize());
 
-        EXPECT_TRUE(fs::is_symlink(file())) << "the link stays a link";
-        NSUserDefaults target(home / "dotfiles/defaults.plist");
-        EXPECT_TRUE(target.boolForKey("everLauncheda"));
-        EXPECT_EQ(target.boolForKey("kept"), *kept != '\0');
+    EXPECT_TRUE(fs::is_symlink(file())) << "the link stays a link";
+    NSUserDefaults target(home / "dotfiles/defaults.plist");
+    EXPECT_TRUE(target.boolForKey("everLauncheda"));
+    EXPECT_TRUE(target.boolForKey("kept"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(home / "dotfiles"), fs::directory_iterator()), 1)
+        << "nothing made beside the user's file";
+}
+
+// A link in the defaults' place to something that is not a readable property list: the link is
+// moved aside in the config folder, and what it points at, outside, stays exactly as it was.
+struct ForeignLink {
+    const char* name;
+    std::function<std::string(const std::string& outside)> make; // the link's target
+};
+void PrintTo(const ForeignLink& c, std::ostream* os) { *os << c.name; }
+
+class ForeignLinkTest : public UserDefaultsTest, public ::testing::WithParamInterface<ForeignLink> {};
+
+TEST_P(ForeignLinkTest, IsMovedAsideAndItsTargetLeftAlone) {
+    ASSERT_TRUE(createDirectoryAtPath(home / "config"));
+    ASSERT_TRUE(createDirectoryAtPath(home / "outside"));
+    const std::string target = GetParam().make(home / "outside");
+    fs::create_symlink(target, file());
+    const auto before = folderSnapshot(home / "outside");
+
+    LogCapture log;
+    auto defaults = NSUserDefaults::standardUserDefaults();
+    defaults->setBool_forKey(true, "everLauncheda");
+    ASSERT_TRUE(defaults->synchronize());
+
+    EXPECT_EQ(folderSnapshot(home / "outside"), before) << "nothing outside the config folder changed";
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file()))) << "a file of the program's own in its place";
+    EXPECT_TRUE(NSUserDefaults(file()).boolForKey("everLauncheda"));
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(home / "config"))
+        if (entry.path().filename().string().rfind("UserDefaults.plist.unreadable-", 0) == 0) aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(fs::is_symlink(aside[0]));
+    EXPECT_EQ(fs::read_symlink(aside[0]), target) << "the link itself was moved, unchanged";
+    EXPECT_TRUE(log.contains("it is kept as " + aside[0].string())) << ::testing::PrintToString(log.lines());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ForeignLinkTest,
+    ::testing::Values(
+        ForeignLink{"ToAPipe",
+                    [](const std::string& outside) {
+                        const std::string pipe = outside + "/pipe";
+                        EXPECT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+                        return pipe;
+                    }},
+        ForeignLink{"ToAFileThatIsNoPropertyList",
+                    [](const std::string& outside) {
+                        std::ofstream(outside + "/notes.txt") << "the user's notes";
+                        return outside + "/notes.txt";
+                    }},
+        ForeignLink{"ToAFolder",
+                    [](const std::string& outside) {
+                        fs::create_directory(outside + "/folder");
+                        return outside + "/folder";
+                    }},
+        ForeignLink{"ToNothing", [](const std::string& outside) { return outside + "/missing/defaults.plist"; }},
+        ForeignLink{"ToItself", [](const std::string&) { return std::string("UserDefaults.plist"); }}),
+    [](const ::testing::TestParamInfo<ForeignLink>& info) { return std::string(info.param.name); });
+
+TEST_F(UserDefaultsTest, ProcessesSharingTheFileKeepEachOthersKeys) {
+    ASSERT_TRUE(createDirectoryAtPath(home / "config"));
+    constexpr int kProcesses = 8;
+    for (int round = 0; round < 3; ++round) {
+        // Each read the file at its start, before any wrote.
+        runProcessesAtOnce(kProcesses, [&](int i) -> std::function<bool()> {
+            auto defaults = std::make_shared<NSUserDefaults>(file());
+            return [=] {
+                defaults->setInteger_forKey(round, "key" + std::to_string(i));
+                return defaults->synchronize();
+            };
+        });
+        NSUserDefaults written(file());
+        for (int i = 0; i < kProcesses; ++i)
+            EXPECT_EQ(written.integerForKey("key" + std::to_string(i)), round) << "round " << round << ", key" << i;
     }
 }
 

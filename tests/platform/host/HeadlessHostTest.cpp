@@ -1,6 +1,7 @@
 // The headless host runs an application as the platform would, without a display, and its
 // teardown leaves nothing behind for the next run in the same process.
 #include "platform/components/ComponentSettings.h"
+#include "platform/components/ThumbnailCache.h"
 #include "platform/foundation/NSException.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIImage.h"
@@ -11,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -183,6 +186,53 @@ TEST(HeadlessHost, TheSettingsPictureLimitTakesEffectAtLaunch) {
     }
     ComponentSettings::shared().reload();
     UIImageSetMaximumPixelCount(0);
+}
+
+TEST(HeadlessHost, TheLaunchDropsTemporaryFilesAKilledRunLeft) {
+    namespace fs = std::filesystem;
+    ScratchFolder home;
+    ScopedEnv env("PELLORA_HOME", home.path());
+    auto write = [](const std::string& path, int minutesOld) {
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path) << "half written";
+        const timespec when[2] = {{time(nullptr) - minutesOld * 60, 0}, {time(nullptr) - minutesOld * 60, 0}};
+        EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), when, 0), 0) << path;
+    };
+    const std::string failures = ThumbnailCache(home / "cache/thumbnails", 150).failureFolder();
+    const std::vector<std::string> stale = {
+        home / "config/.UserDefaults.plist.pellora-a1B2c3",
+        home / "config/.SocialSharingAccounts.plist.pellora-d4E5f6",
+        home / "config/.push-device-token.pellora-g7H8i9",
+        home / "tmp/.authListCache.plist.pellora-j1K2l3",
+        home / "data/album/.IMG-20260101-101010-123.png.pellora-m4N5o6",
+        home / "data/outbox/mail/.20260101-101010-123.eml.pellora-p7Q8r9",
+        home / "data/drafts/.20260101-101010-123.eml.pellora-s1T2u3",
+        home / "data/push/.installation.plist.pellora-v4W5x6",
+        home / "data/statistics/.sessions.plist.pellora-y7Z8a9",
+        home / "cache/thumbnails/large/.c6ee772d9e49320e97ec29a7eb5b1697.png.pellora-b1C2d3",
+        failures + "/.c6ee772d9e49320e97ec29a7eb5b1697.png.pellora-e4F5g6",
+    };
+    for (const auto& path : stale) write(path, 30);
+    // The outbox's scratch folder of a post that never went out.
+    write(home / "data/outbox/.post.pellora-h7I8j9/picture.png", 30);
+    write(home / "data/outbox/.post.pellora-h7I8j9/post.plist", 30);
+    const timespec old[2] = {{time(nullptr) - 1800, 0}, {time(nullptr) - 1800, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (home / "data/outbox/.post.pellora-h7I8j9").c_str(), old, 0), 0);
+    // Kept: what another running instance is writing now, and anything not named as ours.
+    const std::vector<std::string> kept = {
+        home / "config/.UserDefaults.plist.pellora-n0wn0w",
+        home / "data/album/IMG-20260101-101010-123.png",
+        home / "data/album/.IMG-20260101-101010-123.png.XXXXXX",
+        home / "cache/thumbnails/large/.c6ee772d9e49320e97ec29a7eb5b1697.png.XXXXXX",
+    };
+    write(kept[0], 1);
+    for (size_t i = 1; i < kept.size(); ++i) write(kept[i], 30);
+
+    HeadlessHost host;
+    host.launch(std::make_shared<Delegate>(), storyboard());
+    for (const auto& path : stale) EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path;
+    EXPECT_FALSE(fs::exists(home / "data/outbox/.post.pellora-h7I8j9"));
+    for (const auto& path : kept) EXPECT_TRUE(fs::exists(path)) << path;
 }
 
 } // namespace
