@@ -63,11 +63,17 @@ std::optional<PictureHeader> jpegHeader(const uint8_t* d, size_t n) {
     return PictureHeader{width, height, false};
 }
 
-// libwebp's feature reader, which the decoder asks too: it takes a lone bitstream after the file
-// header for a frame, and an extended header's canvas for the size of every frame.
+// The image library takes a file for a WebP only when libwebp finds its features in the first 32
+// bytes, and sizes the picture from those; a file whose first 32 bytes give none goes on to its
+// other readers, one of which looks for its own mark 128 bytes in. So the size is read from the
+// same 32 bytes, by libwebp too: it takes a lone bitstream after the file header for a frame, and
+// an extended header's canvas for the size of every frame.
+constexpr size_t kWebPHeaderBytes = 32;
+
 std::optional<PictureHeader> webpHeader(const uint8_t* d, size_t n) {
     WebPBitstreamFeatures features;
-    if (WebPGetFeatures(d, n, &features) != VP8_STATUS_OK || features.width < 1 || features.height < 1)
+    if (n < kWebPHeaderBytes || WebPGetFeatures(d, kWebPHeaderBytes, &features) != VP8_STATUS_OK ||
+        features.width < 1 || features.height < 1)
         return std::nullopt;
     return PictureHeader{static_cast<uint32_t>(features.width), static_cast<uint32_t>(features.height),
                          features.has_animation != 0};

@@ -9,6 +9,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -227,11 +228,8 @@ TEST(UIImageDecode, PicturesDeclaringTooManyPixelsOrAnimationAreRefusedBeforeDec
         {"lossless webp 16383 x 16383", losslessWebpDeclaring(16383, 16383), "16383 x 16383 pixels is more than"},
         {"lossy webp 16383 x 16383", lossyWebpDeclaring(16383, 16383), "16383 x 16383 pixels is more than"},
         {"extended webp canvas 20000 x 20000",
-         webpOf({{"VP8X", extendedHeader(0, 20000, 20000)}, {"ICCP", std::vector<uint8_t>(40, 0)}}),
-         "20000 x 20000 pixels is more than"},
-        {"extended webp whose frame is not its canvas",
          webpOf({{"VP8X", extendedHeader(0, 20000, 20000)}, {"VP8L", {0x2F, 0, 0, 0, 0}}}),
-         "no picture size can be read"},
+         "20000 x 20000 pixels is more than"},
         {"animated webp", webpOf({{"VP8X", extendedHeader(0x02, 8, 8)}, {"ANIM", std::vector<uint8_t>(6, 0)}}),
          "an animated WebP"},
     };
@@ -362,6 +360,14 @@ TEST(UIImageDecode, AHeaderWithoutAReadableSizeIsRefused) {
     std::vector<uint8_t> textFirst(png.begin(), png.begin() + 8);
     for (uint8_t b : std::vector<uint8_t>{0, 0, 0, 1, 't', 'E', 'X', 't', 'a', 0, 0, 0, 0}) textFirst.push_back(b);
     textFirst.insert(textFirst.end(), png.begin() + 8, png.end());
+    // A lossy frame straight after the file header, without a chunk header, whose first partition
+    // runs past byte 32: the whole file gives libwebp a size, its first 32 bytes do not, and on
+    // those the image library decides it is no WebP and offers it to its other readers (one of
+    // them finds its mark at byte 128).
+    std::vector<uint8_t> bareFrame = {'R', 'I', 'F', 'F', 192, 0, 0, 0, 'W', 'E', 'B', 'P',
+                                      0x50, 0x04, 0x00, 0x9D, 0x01, 0x2A, 48, 0, 0x25, 0x2D};
+    bareFrame.resize(200, 0);
+    std::memcpy(bareFrame.data() + 128, "DICM", 4);
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -372,6 +378,7 @@ TEST(UIImageDecode, AHeaderWithoutAReadableSizeIsRefused) {
         {"png whose header chunk is not first", textFirst},
         {"png of no columns", pngDeclaring(0, 8, 8)},
         {"webp with nothing but its name", webpOf({{"ICCP", {1, 2, 3}}})},
+        {"webp sized only past its first 32 bytes", bareFrame},
     };
     for (const Case& k : cases) {
         LogCapture log;
