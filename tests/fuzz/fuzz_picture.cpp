@@ -9,6 +9,8 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include <zlib.h>
+
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -40,7 +42,30 @@ void expectSize(const cv::Mat& encoded, int flags, const PictureHeader& header, 
     }
 }
 
+uint32_t readBE32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// libpng stops at the first chunk whose checksum is wrong, which is nearly every mutated chunk, and
+// the image library allocates only once libpng has read every chunk before the pixels: with the
+// checksums made right the mutations reach that allocation and the decoder.
+void fixPngChecksums(uint8_t* d, size_t n) {
+    for (size_t pos = 8; pos + 12 <= n;) {
+        const size_t length = readBE32(d + pos);
+        if (length > n - pos - 12) return;
+        const uLong crc = crc32(crc32(0, nullptr, 0), d + pos + 4, static_cast<uInt>(length + 4));
+        for (int i = 0; i < 4; ++i) d[pos + 8 + length + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+        pos += 12 + length;
+    }
+}
+
 } // namespace
+
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int) {
+    size = LLVMFuzzerMutate(data, size, maxSize);
+    if (PictureIsPNG(data, size)) fixPngChecksums(data, size);
+    return size;
+}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     NSLogSetCaptureHook([](const std::string&) {}); // refusals are expected, not news
