@@ -21,15 +21,18 @@ uint32_t readBE32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1
 
 // A JPEG whose last scan runs to the end of the data was cut short: the decoder would fill the
 // missing rows with gray and call it a picture. Entropy-coded data cannot hold FF D9 or FF DA,
-// so the last FF DA is the last scan's start and its end marker must follow.
+// so the last FF DA is the last scan's start and its end marker must follow. memchr finds the FF
+// bytes: a phone photo is megabytes, and this runs before every decode.
 bool jpegHasEnd(const uint8_t* d, size_t n) {
-    size_t lastScan = 0;
-    for (size_t i = 2; i + 1 < n; ++i)
-        if (d[i] == 0xFF && d[i + 1] == 0xDA) lastScan = i;
-    if (lastScan == 0) return false;
-    for (size_t i = lastScan + 2; i + 1 < n; ++i)
-        if (d[i] == 0xFF && d[i + 1] == 0xD9) return true;
-    return false;
+    bool scan = false, end = false;
+    const uint8_t* const last = d + n - 1; // a marker's first byte stands before it
+    for (const uint8_t* p = d + 2; p < last; ++p) {
+        p = static_cast<const uint8_t*>(std::memchr(p, 0xFF, static_cast<size_t>(last - p)));
+        if (!p) break;
+        if (p[1] == 0xDA) scan = true, end = false;
+        else if (p[1] == 0xD9 && scan) end = true;
+    }
+    return end;
 }
 
 struct JpegErrors {
