@@ -6,6 +6,7 @@
 #include "platform/components/ThumbnailCache.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/PictureHeader.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/UIWindow.h"
@@ -18,8 +19,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -158,6 +161,15 @@ void BM_cvImreadReduced8(benchmark::State& state) {
     state.SetLabel("the same at 1/8 in the codec");
 }
 BENCHMARK(BM_cvImreadReduced8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PictureHeaderCheck(benchmark::State& state) {
+    const std::string& path = Album::shared().firstPhoto();
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (auto _ : state) benchmark::DoNotOptimize(PictureHeaderCheck(bytes.data(), bytes.size(), path));
+    state.SetLabel("the checks before each decode of it: its end, its size from the codec's header reader");
+}
+BENCHMARK(BM_PictureHeaderCheck)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_UIImageThumbnailWithContentsOfFile(benchmark::State& state) {
     const std::string& path = Album::shared().firstPhoto();

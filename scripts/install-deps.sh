@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config git
   libopencv-dev
   libcairo2-dev libpango1.0-dev fonts-wqy-microhei
-  libexif-dev libsdl2-dev libglib2.0-dev zlib1g-dev
+  libexif-dev libjpeg-dev libwebp-dev libsdl2-dev libglib2.0-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick

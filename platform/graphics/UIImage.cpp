@@ -3,9 +3,9 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/ProcessState.h"
 #include "platform/graphics/CGContextPrivate.h"
 #include "platform/graphics/CGPixelLayout.h"
+#include "platform/graphics/PictureHeader.h"
 #include "platform/graphics/UIGraphics.h"
 
 #include <libexif/exif-data.h>
@@ -14,7 +14,6 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -74,25 +73,6 @@ cairo_matrix_t uprightFromRaw(int32_t orientation, double W, double H) {
 uint32_t readBE32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 uint32_t readLE32(const uint8_t* p) { return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]; }
 
-bool isPNG(const uint8_t* d, size_t n) { return n >= 8 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0; }
-bool isJPEG(const uint8_t* d, size_t n) { return n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF; }
-bool isWebP(const uint8_t* d, size_t n) {
-    return n >= 12 && std::memcmp(d, "RIFF", 4) == 0 && std::memcmp(d + 8, "WEBP", 4) == 0;
-}
-
-// A JPEG whose last scan runs to the end of the data was cut short: the decoder would fill the
-// missing rows with gray and call it a picture. Entropy-coded data cannot hold FF D9 or FF DA,
-// so the last FF DA is the last scan's start and its end marker must follow.
-bool jpegHasEnd(const uint8_t* d, size_t n) {
-    size_t lastScan = 0;
-    for (size_t i = 2; i + 1 < n; ++i)
-        if (d[i] == 0xFF && d[i + 1] == 0xDA) lastScan = i;
-    if (lastScan == 0) return false;
-    for (size_t i = lastScan + 2; i + 1 < n; ++i)
-        if (d[i] == 0xFF && d[i + 1] == 0xD9) return true;
-    return false;
-}
-
 // The TIFF block of a PNG eXIf chunk or a WebP EXIF chunk; libexif finds a JPEG's on its own.
 std::vector<uint8_t> exifBlock(const uint8_t* d, size_t n) {
     std::vector<uint8_t> block;
@@ -102,7 +82,7 @@ std::vector<uint8_t> exifBlock(const uint8_t* d, size_t n) {
         block.assign(header, header + 6);
         block.insert(block.end(), p, p + len);
     };
-    if (isPNG(d, n)) {
+    if (PictureIsPNG(d, n)) {
         for (size_t pos = 8; pos + 12 <= n;) {
             const size_t len = readBE32(d + pos);
             if (len > n - pos - 12) break;
@@ -114,7 +94,7 @@ std::vector<uint8_t> exifBlock(const uint8_t* d, size_t n) {
             if (std::memcmp(type, "IEND", 4) == 0) break;
             pos += 12 + len;
         }
-    } else if (isWebP(d, n)) {
+    } else if (PictureIsWebP(d, n)) {
         for (size_t pos = 12; pos + 8 <= n;) {
             const size_t len = readLE32(d + pos + 4);
             if (len > n - pos - 8) break;
@@ -130,7 +110,7 @@ std::vector<uint8_t> exifBlock(const uint8_t* d, size_t n) {
 
 int exifOrientation(const uint8_t* d, size_t n) {
     ExifData* exif = nullptr;
-    if (isJPEG(d, n)) {
+    if (PictureIsJPEG(d, n)) {
         exif = exif_data_new_from_data(d, static_cast<unsigned int>(std::min<size_t>(n, UINT32_MAX)));
     } else {
         std::vector<uint8_t> block = exifBlock(d, n);
@@ -146,121 +126,12 @@ int exifOrientation(const uint8_t* d, size_t n) {
     return value;
 }
 
-// ---- Header ----
-
-uint32_t readBE16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
-uint32_t readLE24(const uint8_t* p) { return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]; }
-
-// What a picture file says of itself before any pixel is decoded.
-struct PictureHeader {
-    uint32_t width = 0, height = 0; // 0: not found
-    bool animated = false;
-};
-
-PictureHeader jpegHeader(const uint8_t* d, size_t n) {
-    PictureHeader h;
-    for (size_t pos = 2; pos + 4 <= n;) {
-        if (d[pos] != 0xFF) break;
-        const uint8_t marker = d[pos + 1];
-        if (marker == 0xFF) { // fill byte
-            ++pos;
-            continue;
-        }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD9)) { // no length
-            pos += 2;
-            continue;
-        }
-        const size_t length = readBE16(d + pos + 2);
-        // Frame headers: SOF0 to SOF15 except DHT (C4), JPG (C8) and DAC (CC).
-        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
-            if (length >= 7 && pos + 9 <= n) {
-                h.height = readBE16(d + pos + 5);
-                h.width = readBE16(d + pos + 7);
-            }
-            break;
-        }
-        if (marker == 0xDA || length < 2) break; // scan data before any frame header
-        pos += 2 + length;
-    }
-    return h;
-}
-
-PictureHeader webpHeader(const uint8_t* d, size_t n) {
-    PictureHeader h;
-    for (size_t pos = 12; pos + 8 <= n;) {
-        const size_t len = readLE32(d + pos + 4);
-        const uint8_t* body = d + pos + 8;
-        const size_t have = std::min<size_t>(len, n - pos - 8);
-        if (std::memcmp(d + pos, "VP8X", 4) == 0 && have >= 10) {
-            h.animated = (body[0] & 0x02) != 0;
-            h.width = readLE24(body + 4) + 1;
-            h.height = readLE24(body + 7) + 1;
-            return h; // the canvas: every frame lies within it
-        }
-        if (std::memcmp(d + pos, "VP8L", 4) == 0 && have >= 5 && body[0] == 0x2F) {
-            const uint32_t bits = readLE32(body + 1);
-            h.width = (bits & 0x3FFF) + 1;
-            h.height = ((bits >> 14) & 0x3FFF) + 1;
-            return h;
-        }
-        if (std::memcmp(d + pos, "VP8 ", 4) == 0 && have >= 10 && body[3] == 0x9D && body[4] == 0x01 && body[5] == 0x2A) {
-            h.width = (body[6] | uint32_t(body[7]) << 8) & 0x3FFF;
-            h.height = (body[8] | uint32_t(body[9]) << 8) & 0x3FFF;
-            return h;
-        }
-        if (std::memcmp(d + pos, "ANIM", 4) == 0 || std::memcmp(d + pos, "ANMF", 4) == 0) h.animated = true;
-        if (len > n - pos - 8) break;
-        pos += 8 + len + (len & 1);
-    }
-    return h;
-}
-
-PictureHeader pictureHeader(const uint8_t* d, size_t n) {
-    if (isPNG(d, n)) {
-        PictureHeader h;
-        if (n >= 24 && std::memcmp(d + 12, "IHDR", 4) == 0) {
-            h.width = readBE32(d + 16);
-            h.height = readBE32(d + 20);
-        }
-        return h;
-    }
-    if (isJPEG(d, n)) return jpegHeader(d, n);
-    return webpHeader(d, n);
-}
-
-std::atomic<uint64_t> maximumPixelCount{kUIImageDefaultMaximumPixelCount};
-
 // ---- Decoding ----
 
-// Every picture the application reads passes here, whole or reduced: the checks on outside bytes
-// come before the codec sees them. Pixels as the codec gives them (8-bit, 1, 3 or 4 channels,
-// B, G, R order), empty with a log line when the bytes are no usable picture.
-cv::Mat decodePixels(const uint8_t* d, size_t n, const std::string& what, int flags) {
-    if (n == 0) {
-        NSLog("UIImage: %s is empty", what.c_str());
-        return {};
-    }
-    if (!isPNG(d, n) && !isJPEG(d, n) && !isWebP(d, n)) {
-        NSLog("UIImage: %s is not a PNG, JPEG or WebP picture", what.c_str());
-        return {};
-    }
-    if (isJPEG(d, n) && !jpegHasEnd(d, n)) {
-        NSLog("UIImage: cannot decode %s: truncated JPEG", what.c_str());
-        return {};
-    }
-    // The size comes from the header, before the decoder allocates for it: a few kilobytes can
-    // declare a picture of gigabytes.
-    const PictureHeader header = pictureHeader(d, n);
-    const uint64_t pixels = uint64_t{header.width} * header.height;
-    if (pixels > maximumPixelCount.load()) {
-        NSLog("UIImage: %s is not read: %u x %u pixels is more than the limit of %llu pixels", what.c_str(),
-              header.width, header.height, static_cast<unsigned long long>(maximumPixelCount.load()));
-        return {};
-    }
-    if (header.animated) {
-        NSLog("UIImage: cannot decode %s: an animated WebP (only still pictures can be read)", what.c_str());
-        return {};
-    }
+// Every picture the application reads passes here, whole or reduced, once PictureHeaderCheck has
+// let its bytes through. Pixels as the codec gives them (8-bit, 1, 3 or 4 channels, B, G, R
+// order), empty with a log line when the bytes are no usable picture.
+cv::Mat decodeCheckedPixels(const uint8_t* d, size_t n, const std::string& what, int flags) {
     cv::Mat decoded;
     try {
         const cv::Mat encoded(1, static_cast<int>(std::min<size_t>(n, INT32_MAX)), CV_8UC1, const_cast<uint8_t*>(d));
@@ -315,7 +186,8 @@ CGImageRef bitmapFromPixels(const cv::Mat& decoded) {
 
 std::shared_ptr<UIImage> decode(const uint8_t* d, size_t n, CGFloat scale, const std::string& what) {
     // As stored: the orientation is kept as a flag, never applied to the pixels.
-    const cv::Mat decoded = decodePixels(d, n, what, cv::IMREAD_UNCHANGED);
+    if (!PictureHeaderCheck(d, n, what)) return nullptr;
+    const cv::Mat decoded = decodeCheckedPixels(d, n, what, cv::IMREAD_UNCHANGED);
     if (decoded.empty()) return nullptr;
     CGImageRef image = bitmapFromPixels(decoded);
     if (!image) return nullptr;
@@ -443,15 +315,6 @@ std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& pat
     return decode(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), scaleFromName(path), path);
 }
 
-void UIImageSetMaximumPixelCount(uint64_t pixels) {
-    // A new run starts from the default, whatever an earlier one set.
-    static const bool resets = (ProcessStateAddReset([] { maximumPixelCount = kUIImageDefaultMaximumPixelCount; }), true);
-    (void)resets;
-    maximumPixelCount = pixels > 0 ? pixels : kUIImageDefaultMaximumPixelCount;
-}
-
-uint64_t UIImageMaximumPixelCount() { return maximumPixelCount.load(); }
-
 int UIImageJPEGThumbnailReduction(int longerSide, int wantedSide) {
     // The codec rounds reduced sides up.
     for (int reduction : {8, 4, 2})
@@ -467,22 +330,21 @@ std::shared_ptr<UIImage> UIImageThumbnailWithContentsOfFile(const std::string& p
     const int wanted = static_cast<int>(std::clamp<size_t>(maxPixelSide, 1, 1 << 15));
     // Rows as stored: the orientation is applied below, once the picture is small.
     constexpr int kAsStored = cv::IMREAD_IGNORE_ORIENTATION;
+    const std::optional<PictureHeader> header = PictureHeaderCheck(d, n, path);
+    if (!header) return nullptr;
     cv::Mat pixels;
-    if (isJPEG(d, n)) {
+    if (PictureIsJPEG(d, n)) {
         // libjpeg decodes at 1/2, 1/4 or 1/8 for a fraction of the work; the header's size says
         // how far it may go.
-        const PictureHeader header = pictureHeader(d, n);
-        const int reduction =
-            UIImageJPEGThumbnailReduction(static_cast<int>(std::min<uint32_t>(std::max(header.width, header.height),
-                                                                              INT32_MAX)),
-                                          wanted);
+        const int reduction = UIImageJPEGThumbnailReduction(
+            static_cast<int>(std::min<uint32_t>(std::max(header->width, header->height), INT32_MAX)), wanted);
         const int flags = reduction == 8   ? cv::IMREAD_REDUCED_COLOR_8
                           : reduction == 4 ? cv::IMREAD_REDUCED_COLOR_4
                           : reduction == 2 ? cv::IMREAD_REDUCED_COLOR_2
                                            : cv::IMREAD_COLOR;
-        pixels = decodePixels(d, n, path, flags | kAsStored);
+        pixels = decodeCheckedPixels(d, n, path, flags | kAsStored);
     } else {
-        pixels = decodePixels(d, n, path, cv::IMREAD_UNCHANGED);
+        pixels = decodeCheckedPixels(d, n, path, cv::IMREAD_UNCHANGED);
     }
     if (pixels.empty()) return nullptr;
     const int longer = std::max(pixels.cols, pixels.rows);

@@ -9,6 +9,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -258,6 +259,148 @@ TEST(UIImageDecode, ThePixelLimitIsASetting) {
     EXPECT_TRUE(UIImage::imageWithContentsOfFile(file));
     UIImageSetMaximumPixelCount(0);
     EXPECT_EQ(UIImageMaximumPixelCount(), kUIImageDefaultMaximumPixelCount);
+}
+
+// The offset of the first segment with this marker, walking the segments as a writer lays them.
+size_t jpegSegmentAt(const std::vector<uint8_t>& jpeg, uint8_t marker) {
+    for (size_t pos = 2; pos + 4 <= jpeg.size(); pos += 2 + (jpeg[pos + 2] << 8 | jpeg[pos + 3]))
+        if (jpeg[pos + 1] == marker) return pos;
+    ADD_FAILURE() << "no segment FF " << std::hex << int(marker);
+    return 2;
+}
+
+std::vector<uint8_t> jpegSegment(uint8_t marker, const std::string& body) {
+    const size_t length = body.size() + 2;
+    std::vector<uint8_t> segment = {0xFF, marker, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
+    segment.insert(segment.end(), body.begin(), body.end());
+    return segment;
+}
+
+std::vector<uint8_t> insertedBefore(std::vector<uint8_t> jpeg, uint8_t marker, const std::vector<uint8_t>& bytes) {
+    const size_t at = jpegSegmentAt(jpeg, marker);
+    jpeg.insert(jpeg.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin(), bytes.end());
+    return jpeg;
+}
+
+std::vector<uint8_t> joined(std::initializer_list<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// The size check reads a header as the codec does: whatever the codec skips to find the frame
+// header, the check skips too, so a picture is refused or allowed at the size it decodes to.
+TEST(UIImageDecode, TheSizeCheckFindsTheFrameHeaderWhereTheCodecDoes) {
+    std::vector<uint8_t> jpeg;
+    ASSERT_TRUE(cv::imencode(".jpg", cv::Mat(150, 200, CV_8UC3, cv::Scalar(40, 90, 200)), jpeg));
+    const std::vector<uint8_t> exif = jpegSegment(0xE1, std::string("Exif\0\0MM\0\x2a\0\0\0\x08\0\0", 16));
+    const std::vector<uint8_t> icc = jpegSegment(0xE2, "ICC_PROFILE" + std::string(1, '\0') + "\x01\x01" +
+                                                            std::string(3000, '\x11'));
+    const std::vector<uint8_t> comment = jpegSegment(0xFE, "made by hand");
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"as written", jpeg},
+        {"a stray byte before the frame header", insertedBefore(jpeg, 0xC0, {0x00})},
+        {"stray bytes before the tables", insertedBefore(jpeg, 0xDB, {0x12, 0x34, 0x56})},
+        {"a stuffed zero and fill bytes", insertedBefore(jpeg, 0xC0, {0xFF, 0x00, 0xFF, 0xFF})},
+        {"EXIF, ICC and a comment first", insertedBefore(jpeg, 0xC0, joined({exif, icc, comment}))},
+        {"EXIF, a stray byte, then a comment", insertedBefore(jpeg, 0xC0, joined({exif, {0x7F}, comment}))},
+    };
+    for (const Case& k : cases) {
+        UIImageSetMaximumPixelCount(200 * 150 - 1);
+        {
+            LogCapture log;
+            EXPECT_FALSE(UIImage::imageWithData(k.bytes)) << k.what;
+            EXPECT_TRUE(log.contains("200 x 150 pixels is more than the limit")) << k.what;
+        }
+        UIImageSetMaximumPixelCount(200 * 150);
+        auto image = UIImage::imageWithData(k.bytes);
+        ASSERT_TRUE(image) << k.what;
+        EXPECT_EQ(image->size(), CGSizeMake(200, 150)) << k.what;
+    }
+    UIImageSetMaximumPixelCount(0);
+}
+
+// The picture: at a limit of 1000 pixels, 200 x 150 is refused with or without a stray
+// byte, both when picked and when its thumbnail is made for the album.
+TEST(UIImageDecode, AStrayByteDoesNotGetAPicturePastTheLimit) {
+    std::vector<uint8_t> jpeg;
+    ASSERT_TRUE(cv::imencode(".jpg", cv::Mat(150, 200, CV_8UC3, cv::Scalar(40, 90, 200)), jpeg));
+    const fs::path folder = fs::temp_directory_path() / ("pellora-stray-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    UIImageSetMaximumPixelCount(1000);
+    for (const auto& [name, bytes] : {std::pair{"plain.jpg", jpeg}, std::pair{"stray.jpg", insertedBefore(jpeg, 0xDB, {0x00})}}) {
+        const std::string path = (folder / name).string();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        LogCapture log;
+        EXPECT_FALSE(UIImage::imageWithContentsOfFile(path)) << name;
+        EXPECT_FALSE(UIImageThumbnailWithContentsOfFile(path, 64)) << name;
+        EXPECT_EQ(log.lines().size(), 2u) << name;
+        for (const std::string& line : log.lines())
+            EXPECT_NE(line.find("200 x 150 pixels is more than the limit of 1000"), std::string::npos) << line;
+    }
+    UIImageSetMaximumPixelCount(0);
+    fs::remove_all(folder);
+}
+
+// Where the codec finds no size (or would read one the check cannot), the picture is refused
+// before the codec sees it, whatever the limit.
+TEST(UIImageDecode, AHeaderWithoutAReadableSizeIsRefused) {
+    std::vector<uint8_t> jpeg, png;
+    ASSERT_TRUE(cv::imencode(".jpg", cv::Mat(8, 8, CV_8UC3, cv::Scalar::all(90)), jpeg));
+    ASSERT_TRUE(cv::imencode(".png", cv::Mat(8, 8, CV_8UC3, cv::Scalar::all(90)), png));
+    std::vector<uint8_t> noFrame = jpeg;
+    const size_t sof = jpegSegmentAt(noFrame, 0xC0);
+    noFrame.erase(noFrame.begin() + static_cast<std::ptrdiff_t>(sof),
+                  noFrame.begin() + static_cast<std::ptrdiff_t>(sof + 2 + (noFrame[sof + 2] << 8 | noFrame[sof + 3])));
+    // A text chunk ahead of the header chunk, which must come first.
+    std::vector<uint8_t> textFirst(png.begin(), png.begin() + 8);
+    for (uint8_t b : std::vector<uint8_t>{0, 0, 0, 1, 't', 'E', 'X', 't', 'a', 0, 0, 0, 0}) textFirst.push_back(b);
+    textFirst.insert(textFirst.end(), png.begin() + 8, png.end());
+    // A lossy frame straight after the file header, without a chunk header, whose first partition
+    // runs past byte 32: the whole file gives libwebp a size, its first 32 bytes do not, and on
+    // those the image library decides it is no WebP and offers it to its other readers (one of
+    // them finds its mark at byte 128).
+    std::vector<uint8_t> bareFrame = {'R', 'I', 'F', 'F', 192, 0, 0, 0, 'W', 'E', 'B', 'P',
+                                      0x50, 0x04, 0x00, 0x9D, 0x01, 0x2A, 48, 0, 0x25, 0x2D};
+    bareFrame.resize(200, 0);
+    std::memcpy(bareFrame.data() + 128, "DICM", 4);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"jpeg without a frame header", noFrame},
+        {"jpeg of no rows", jpegDeclaring(8, 0)},
+        {"png whose header chunk is not first", textFirst},
+        {"png of no columns", pngDeclaring(0, 8, 8)},
+        {"webp with nothing but its name", webpOf({{"ICCP", {1, 2, 3}}})},
+        {"webp sized only past its first 32 bytes", bareFrame},
+    };
+    for (const Case& k : cases) {
+        LogCapture log;
+        EXPECT_FALSE(UIImage::imageWithData(k.bytes)) << k.what;
+        ASSERT_EQ(log.lines().size(), 1u) << k.what;
+        EXPECT_TRUE(log.contains("no picture size can be read from its header")) << k.what << ": " << log.lines().front();
+    }
+}
+
+// A chunk whose name and length the WebP codec takes for a lossless frame header (it does when no
+// extended header comes first) declares 16384 x 16384; the real frame after it is 8 x 8.
+TEST(UIImageDecode, AWebPChunkTheCodecReadsAsAFrameIsSizedAsTheCodecReadsIt) {
+    std::vector<uint8_t> small;
+    ASSERT_TRUE(cv::imencode(".webp", cv::Mat(8, 8, CV_8UC3, cv::Scalar::all(90)), small, {cv::IMWRITE_WEBP_QUALITY, 101}));
+    ASSERT_EQ(std::string(small.begin() + 12, small.begin() + 16), "VP8L");
+    const std::vector<uint8_t> frame(small.begin() + 20, small.end());
+    const std::vector<uint8_t> bomb = webpOf({{std::string("\x2F\xFF\xFF\xFF", 4), std::vector<uint8_t>(15, 0)}, {"VP8L", frame}});
+    LogCapture log;
+    EXPECT_FALSE(UIImage::imageWithData(bomb));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.contains("16384 x 16384 pixels is more than the limit")) << log.lines().front();
 }
 
 TEST(UIImageDecode, ExifValuesMapToFlags) {
