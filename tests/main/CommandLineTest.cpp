@@ -17,7 +17,6 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -137,26 +136,37 @@ TEST_F(CommandLine, HelpListsTheOptions) {
 }
 
 // The options --help explains: its lines that start with one.
+// The option word at the start of text ("--home DIR ..." gives "--home"), or "" when none.
+std::string leadingOption(const std::string& text) {
+    if (text.rfind("--", 0) != 0) return "";
+    const size_t end = text.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", 2);
+    return text.substr(0, end);
+}
+
+// The options --help lists: lines that start with two blanks and an option.
 std::set<std::string> helpOptions(const std::string& help) {
-    static const std::regex option(R"(^  (--[a-z-]+))");
     std::set<std::string> options;
     std::istringstream lines(help);
-    std::smatch match;
-    for (std::string line; std::getline(lines, line);)
-        if (std::regex_search(line, match, option)) options.insert(match[1]);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  --", 0) != 0) continue;
+        options.insert(leadingOption(line.substr(2)));
+    }
     return options;
 }
 
-// The options the manual page explains: its tagged paragraphs (.TP) whose tag is an option.
+// The options the manual page explains: its tagged paragraphs (.TP) whose tag (.B or .BI) is an
+// option, with roff's escaped hyphens made plain.
 std::set<std::string> manualOptions(const std::string& page) {
-    static const std::regex tag(R"(^\.BI? ((\\-){2}[a-z\\-]+))");
     std::set<std::string> options;
     std::istringstream lines(page);
-    std::smatch match;
     bool tagged = false;
     for (std::string line; std::getline(lines, line); tagged = line == ".TP") {
-        if (!tagged || !std::regex_search(line, match, tag)) continue;
-        options.insert(std::regex_replace(match[1].str(), std::regex(R"(\\-)"), "-"));
+        if (!tagged) continue;
+        const size_t blank = line.find(' ');
+        if (blank == std::string::npos || (line.substr(0, blank) != ".B" && line.substr(0, blank) != ".BI")) continue;
+        std::string tag = line.substr(blank + 1);
+        for (size_t at; (at = tag.find("\\-")) != std::string::npos;) tag.erase(at, 1);
+        if (const std::string option = leadingOption(tag); !option.empty()) options.insert(option);
     }
     return options;
 }
