@@ -29,8 +29,9 @@ const Service* findService(const std::string& type) {
 
 constexpr CGFloat kThumbnailSide = 72;
 constexpr CGFloat kMargin = 10;
-// The text's field: at least as tall as the picture beside it, at most this; a taller text scrolls.
-constexpr CGFloat kMaxTextHeight = 160;
+// The text's field: room for a few lines of typing beside the picture, and at most this much; a
+// taller text scrolls.
+constexpr CGFloat kMinTextHeight = 120, kMaxTextHeight = 200;
 
 } // namespace
 
@@ -81,11 +82,12 @@ void SLComposeViewController::buildPage(UIView& page) {
     if (!title().empty()) y = addText(page, title(), y, 15, true, "titleLabel") + 6;
     // The text on the left, laid out at the width it has there; the picture beside it on the
     // right; the links under both.
-    const CGFloat pageWidth = page.bounds().size.width;
-    const CGFloat textWidth = pageWidth - 2 * kMargin - (images_.empty() ? 0 : kThumbnailSide + kMargin);
-    textView_ = addTextView(page, text_, CGRectMake(kMargin, y, textWidth, 0), 16, "textView");
+    // The text view's own inset puts its text in line with the title and the links.
+    const CGFloat pageWidth = page.bounds().size.width, x = kMargin - UITextView::kTextInset;
+    const CGFloat textWidth = pageWidth - kMargin - x - (images_.empty() ? 0 : kThumbnailSide + kMargin);
+    textView_ = addTextView(page, text_, CGRectMake(x, y, textWidth, 0), 16, "textView");
     const CGFloat needed = textView_->sizeThatFits({textWidth, 0}).height;
-    textView_->setFrame(CGRectMake(kMargin, y, textWidth, std::clamp(needed, kThumbnailSide, kMaxTextHeight)));
+    textView_->setFrame(CGRectMake(x, y, textWidth, std::clamp(needed, kMinTextHeight, kMaxTextHeight)));
     CGFloat bottom = CGRectGetMaxY(textView_->frame());
     if (!images_.empty()) {
         auto thumbnail = std::make_shared<UIImageView>(
