@@ -178,7 +178,8 @@ sed -e '/^tap savebutton/,$d' -e '/^screenshot /d' -e '/^share-image /d' "$examp
 { cat "$work/share.script"; printf 'tap sinabutton\nadvance 0.5\n'; } >"$work/weibo.script"
 start_window "$work/weibo.script" "$work/weibo-home" "$work/weibo.log"
 wait_for_script "$work/weibo.log"
-timeout 5 xprop -id "$window_id" _NET_WM_ICON | grep -q "Icon (64 x 64)" || fail "the window shows no icon"
+icon=$(timeout 5 xprop -id "$window_id" _NET_WM_ICON 2>&1)
+[[ "$icon" == *"Icon (64 x 64)"* ]] || fail "the window shows no icon (${icon:0:80})"
 # Keys go to the window that has the desktop's focus; a moment lets the focus settle first.
 focus_window() {
   timeout 10 xdotool windowfocus --sync "$window_id" || fail "xdotool could not focus the window"
