@@ -171,7 +171,9 @@ std::string MailReadableText(const std::string& html) {
         if (close == std::string::npos) break;
         std::string tag = html.substr(pos + 1, close - pos - 1);
         std::transform(tag.begin(), tag.end(), tag.begin(), [](unsigned char c) { return std::tolower(c); });
-        if ((tag == "/p" || tag.rfind("br", 0) == 0) && !out.empty() && out.back() != '\n') out += '\n';
+        // A line break always starts a line; a paragraph's end only when its text did not.
+        if (tag.rfind("br", 0) == 0) out += '\n';
+        else if (tag == "/p" && !out.empty() && out.back() != '\n') out += '\n';
         pos = close + 1;
     }
     return out;
