@@ -12,20 +12,6 @@ UITextField::UITextField() : UITextField(CGRectZero) {}
 
 UITextField::UITextField(CGRect frame) : UIControl(frame), UITextInput(false) {}
 
-bool UITextField::becomeFirstResponder() {
-    const bool had = isFirstResponder();
-    if (!UIControl::becomeFirstResponder()) return false;
-    if (!had) focusDidChange(true);
-    return true;
-}
-
-bool UITextField::resignFirstResponder() {
-    const bool had = isFirstResponder();
-    UIControl::resignFirstResponder();
-    if (had) focusDidChange(false);
-    return true;
-}
-
 CGPoint UITextField::textOrigin() const {
     return {kTextPadding - scrollX_, std::floor((bounds().size.height - font()->lineHeight()) / 2)};
 }

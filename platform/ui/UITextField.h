@@ -17,8 +17,7 @@ public:
     explicit UITextField(CGRect frame);
 
     bool canBecomeFirstResponder() const override { return isEditable() && isEnabled(); }
-    bool becomeFirstResponder() override;
-    bool resignFirstResponder() override;
+    void firstResponderDidChange(bool isFirstResponder) override { focusDidChange(isFirstResponder); }
 
     void drawRect(CGRect rect) override;
     std::string description() const override;

@@ -20,20 +20,6 @@ CGSize UITextView::sizeThatFits(CGSize size) const {
     return CGSizeMake(size.width, std::ceil(text.height + 2 * kTextInset));
 }
 
-bool UITextView::becomeFirstResponder() {
-    const bool had = isFirstResponder();
-    if (!UIScrollView::becomeFirstResponder()) return false;
-    if (!had) focusDidChange(true);
-    return true;
-}
-
-bool UITextView::resignFirstResponder() {
-    const bool had = isFirstResponder();
-    UIScrollView::resignFirstResponder();
-    if (had) focusDidChange(false);
-    return true;
-}
-
 void UITextView::updateContentSize() {
     const CGFloat height = std::ceil(textLayout().size().height + 2 * kTextInset);
     setContentSize(CGSizeMake(bounds().size.width, height));

@@ -19,8 +19,7 @@ public:
     CGSize sizeThatFits(CGSize size) const override;
 
     bool canBecomeFirstResponder() const override { return isEditable(); }
-    bool becomeFirstResponder() override;
-    bool resignFirstResponder() override;
+    void firstResponderDidChange(bool isFirstResponder) override { focusDidChange(isFirstResponder); }
 
     void layoutSubviews() override;
     void drawRect(CGRect rect) override;

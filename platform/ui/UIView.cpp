@@ -562,12 +562,16 @@ bool UIView::becomeFirstResponder() {
     if (current.get() == this) return true;
     if (current && !current->resignFirstResponder()) return false;
     window->firstResponder_ = selfView();
+    firstResponderDidChange(true);
     return true;
 }
 
 bool UIView::resignFirstResponder() {
     auto window = this->window();
-    if (window && window->firstResponder_.lock().get() == this) window->firstResponder_.reset();
+    if (window && window->firstResponder_.lock().get() == this) {
+        window->firstResponder_.reset();
+        firstResponderDidChange(false);
+    }
     return true;
 }
 

@@ -153,6 +153,8 @@ public:
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
     bool isFirstResponder() const override;
+    // Hears when becomeFirstResponder or resignFirstResponder changed whether this view has focus.
+    virtual void firstResponderDidChange(bool isFirstResponder) { (void)isFirstResponder; }
     // The controller whose root view this is, if any.
     std::shared_ptr<UIViewController> viewController() const { return viewController_.lock(); }
 

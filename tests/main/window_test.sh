@@ -171,6 +171,22 @@ echo "ok: a click is a tap and Escape is the back button"
 
 stop_window
 
+# What the one file matching the pattern holds: a post's text (post-text) or a mail's decoded
+# body (mail-body); fails while there is not exactly one such file.
+only_file() { # pattern what
+  python3 - "$1" "$2" <<'PY'
+import email, glob, plistlib, sys
+found = glob.glob(sys.argv[1])
+if len(found) != 1:
+    sys.exit(1)
+with open(found[0], "rb") as f:
+    if sys.argv[2] == "post-text":
+        print(plistlib.load(f)["text"])
+    else:
+        print(email.message_from_binary_file(f).get_payload(decode=True).decode("utf-8"))
+PY
+}
+
 # --- 4. typing into the compose sheet ---
 # The example's cut and blend (without its pictures and the save), then the share screen's Sina
 # Weibo row: the sheet opens with its text focused, the caret after "#Pellora#".
@@ -180,26 +196,18 @@ start_window "$work/weibo.script" "$work/weibo-home" "$work/weibo.log"
 wait_for_script "$work/weibo.log"
 icon=$(timeout 5 xprop -id "$window_id" _NET_WM_ICON 2>&1)
 [[ "$icon" == *"Icon (64 x 64)"* ]] || fail "the window shows no icon (${icon:0:80})"
-# Keys go to the window that has the desktop's focus; a moment lets the focus settle first.
-focus_window() {
+# Types the text with the desktop's keyboard, then clicks the button on the right of the sheet's
+# header (Post, Send) at (288, 22) points. Keys go to the window that has the desktop's focus; a
+# moment lets the focus settle first.
+type_and_send() {
   timeout 10 xdotool windowfocus --sync "$window_id" || fail "xdotool could not focus the window"
   sleep 1
+  timeout 20 xdotool type --delay 30 "$1" || fail "xdotool could not type"
+  timeout 10 xdotool mousemove --window "$window_id" 576 44 click 1 || fail "xdotool could not click the header's button"
 }
-focus_window
 typed="Posted from the window, 100% typed"
-timeout 20 xdotool type --delay 30 "$typed" || fail "xdotool could not type"
-# "Post", on the right of the sheet's header, at (288, 22) points.
-timeout 10 xdotool mousemove --window "$window_id" 576 44 click 1 || fail "xdotool could not click Post"
-post_text() { # the text of the one post in the outbox
-  python3 - "$work/weibo-home/data/outbox" <<'PY'
-import glob, plistlib, sys
-posts = glob.glob(sys.argv[1] + "/*-sinaweibo/post.plist")
-if len(posts) != 1:
-    sys.exit(1)
-with open(posts[0], "rb") as f:
-    print(plistlib.load(f)["text"])
-PY
-}
+type_and_send "$typed"
+post_text() { only_file "$work/weibo-home/data/outbox/*-sinaweibo/post.plist" post-text; }
 wait_for 10 post_text >/dev/null || fail "Post left no outbox entry"
 [ "$(post_text)" = "#Pellora#$typed" ] || fail "the post carries \"$(post_text)\", not what was typed"
 stop_window
@@ -224,21 +232,9 @@ PLIST
 { cat "$work/share.script"; printf 'tap feedbackbutton\nadvance 0.5\n'; } >"$work/mail.script"
 start_window "$work/mail.script" "$work/mail-home" "$work/mail.log"
 wait_for_script "$work/mail.log"
-focus_window
 chinese="抠图很好用，谢谢！"
-timeout 20 xdotool type --delay 30 "$chinese" || fail "xdotool could not type"
-# "Send", on the right of the composer's header, at (288, 22) points.
-timeout 10 xdotool mousemove --window "$window_id" 576 44 click 1 || fail "xdotool could not click Send"
-mail_body() { # the decoded HTML body of the one sent mail
-  python3 - "$work/mail-home/data/outbox/mail" <<'PY'
-import email, glob, sys
-mails = glob.glob(sys.argv[1] + "/*.eml")
-if len(mails) != 1:
-    sys.exit(1)
-with open(mails[0], "rb") as f:
-    print(email.message_from_binary_file(f).get_payload(decode=True).decode("utf-8"))
-PY
-}
+type_and_send "$chinese"
+mail_body() { only_file "$work/mail-home/data/outbox/mail/*.eml" mail-body; }
 wait_for 10 mail_body >/dev/null || fail "Send left no mail in the outbox"
 expected="<p>Hello,</p><p>here is what I think of Pellora:</p><p>$chinese</p>"
 [ "$(mail_body)" = "$expected" ] || fail "the mail's body is \"$(mail_body)\", not the typed text"

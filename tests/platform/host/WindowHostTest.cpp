@@ -30,6 +30,17 @@ public:
     }
 };
 
+// A window host showing the screen; nullptr, with the reason, where SDL gives no window.
+std::unique_ptr<WindowHost> showing(const std::shared_ptr<UIViewController>& screen, std::string* why) {
+    auto host = WindowHost::open({.screenHeight = 568, .scale = 1}, why);
+    if (!host) return nullptr;
+    auto board = std::make_shared<UIStoryboard>();
+    board->addScene("main", [screen] { return screen; });
+    board->setInitialScene("main");
+    host->launch(nullptr, board);
+    return host;
+}
+
 void pushClick(int x, int y) {
     for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
         SDL_Event event{};
@@ -44,13 +55,9 @@ void pushClick(int x, int y) {
 TEST(WindowHost, AFailingTouchTaskOrTimerIsLoggedAndTheScreenGoesOn) {
     ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
     std::string why;
-    auto host = WindowHost::open({.screenHeight = 568, .scale = 1}, &why);
-    if (!host) GTEST_SKIP() << why;
     auto screen = std::make_shared<Screen>();
-    auto board = std::make_shared<UIStoryboard>();
-    board->addScene("main", [screen] { return screen; });
-    board->setInitialScene("main");
-    host->launch(nullptr, board);
+    auto host = showing(screen, &why);
+    if (!host) GTEST_SKIP() << why;
 
     LogCapture log;
     bool ranAfter = false;
@@ -95,13 +102,9 @@ void pushComposition(const char* text, int caret) {
 TEST(WindowHost, TheKeyboardTypesIntoTheFocusedTextAndTextInputFollowsFocus) {
     ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
     std::string why;
-    auto host = WindowHost::open({.screenHeight = 568, .scale = 1}, &why);
-    if (!host) GTEST_SKIP() << why;
     auto screen = std::make_shared<UIViewController>();
-    auto board = std::make_shared<UIStoryboard>();
-    board->addScene("main", [screen] { return screen; });
-    board->setInitialScene("main");
-    host->launch(nullptr, board);
+    auto host = showing(screen, &why);
+    if (!host) GTEST_SKIP() << why;
     auto field = std::make_shared<UITextField>(CGRectMake(10, 100, 300, 40));
     screen->view()->addSubview(field);
     auto pump = [&] {
