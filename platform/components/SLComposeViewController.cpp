@@ -80,9 +80,8 @@ std::vector<ComponentSheetViewController::SheetButton> SLComposeViewController::
 void SLComposeViewController::buildPage(UIView& page) {
     CGFloat y = 10;
     if (!title().empty()) y = addText(page, title(), y, 15, true, "titleLabel") + 6;
-    // The text on the left, laid out at the width it has there; the picture beside it on the
-    // right; the links under both.
-    // The text view's own inset puts its text in line with the title and the links.
+    // The text on the left, laid out at the width it has there (the view's own inset puts it in
+    // line with the title and the links); the picture beside it on the right; the links under both.
     const CGFloat pageWidth = page.bounds().size.width, x = kMargin - UITextView::kTextInset;
     const CGFloat textWidth = pageWidth - kMargin - x - (images_.empty() ? 0 : kThumbnailSide + kMargin);
     textView_ = addTextView(page, text_, CGRectMake(x, y, textWidth, 0), 16, "textView");
@@ -123,14 +122,15 @@ void SLComposeViewController::post() {
     std::optional<OutboxPicture> picture;
     if (!images_.empty()) picture = OutboxPicture{"png", UIImagePNGRepresentation(images_.front())};
     std::string reason;
+    std::optional<std::string> entry;
     if (picture && picture->bytes.empty()) {
         reason = "the picture could not be encoded";
         NSLog("%s: %s; nothing was posted", sheetHeading().c_str(), reason.c_str());
-        showFailure("Cannot Post", "The post to " + sheetHeading() + " was not sent: " + reason + ".");
-        return;
+    } else {
+        entry = OutboxWritePost(serviceType_, *record, picture, &reason);
     }
-    auto entry = OutboxWritePost(serviceType_, *record, picture, &reason);
     if (!entry) {
+        // The sheet stays with what the person wrote, to post again or cancel.
         showFailure("Cannot Post", "The post to " + sheetHeading() + " was not sent: " + reason + ".");
         return;
     }

@@ -109,6 +109,20 @@ SDL_Surface* surfaceOf(const std::shared_ptr<UIImage>& picture) {
     for (size_t y = 0; y < bitmap->height(); ++y)
         std::copy_n(bitmap->bytes() + y * bitmap->bytesPerRow(), rowBytes,
                     static_cast<uint8_t*>(surface->pixels) + y * static_cast<size_t>(surface->pitch));
+    // An icon is blended by the desktop, which expects straight colours.
+    const uint32_t alpha = bitmap->bitmapInfo() & kCGBitmapAlphaInfoMask;
+    if (alpha == kCGImageAlphaPremultipliedFirst || alpha == kCGImageAlphaPremultipliedLast) {
+        for (int y = 0; y < surface->h; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
+            for (int x = 0; x < surface->w; ++x) {
+                Uint8 r, g, b, a;
+                SDL_GetRGBA(row[x], surface->format, &r, &g, &b, &a);
+                if (a == 0 || a == 255) continue;
+                auto straight = [a](Uint8 c) { return static_cast<Uint8>(std::min(255, (c * 255 + a / 2) / a)); };
+                row[x] = SDL_MapRGBA(surface->format, straight(r), straight(g), straight(b), a);
+            }
+        }
+    }
     return surface;
 }
 
