@@ -198,11 +198,13 @@ icon=$(timeout 5 xprop -id "$window_id" _NET_WM_ICON 2>&1)
 [[ "$icon" == *"Icon (64 x 64)"* ]] || fail "the window shows no icon (${icon:0:80})"
 # Types the text with the desktop's keyboard, then clicks the button on the right of the sheet's
 # header (Post, Send) at (288, 22) points. Keys go to the window that has the desktop's focus; a
-# moment lets the focus settle first.
+# moment lets the focus settle first. A character the keyboard map lacks (Chinese) is typed
+# through a key xdotool maps to it for the moment and then maps back: the slow pace gives the
+# program time to read the key while it still means that character.
 type_and_send() {
   timeout 10 xdotool windowfocus --sync "$window_id" || fail "xdotool could not focus the window"
   sleep 1
-  timeout 20 xdotool type --delay 30 "$1" || fail "xdotool could not type"
+  timeout 60 xdotool type --delay 250 "$1" || fail "xdotool could not type"
   timeout 10 xdotool mousemove --window "$window_id" 576 44 click 1 || fail "xdotool could not click the header's button"
 }
 typed="Posted from the window, 100% typed"
