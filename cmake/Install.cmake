@@ -7,6 +7,10 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/share/pellora)
 file(CREATE_LINK ${PROJECT_SOURCE_DIR}/resources ${CMAKE_BINARY_DIR}/share/pellora/resources SYMBOLIC)
+# The window's icon is found beside the resources, as installed.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/share/icons/hicolor/64x64/apps)
+file(CREATE_LINK ${PROJECT_SOURCE_DIR}/desktop/icons/pellora-64.png
+     ${CMAKE_BINARY_DIR}/share/icons/hicolor/64x64/apps/pellora.png SYMBOLIC)
 
 # The program looks for ../share/pellora/resources beside its own folder: keep the two together.
 install(TARGETS pellora RUNTIME DESTINATION bin)

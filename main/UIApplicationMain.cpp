@@ -61,7 +61,8 @@ const char* kUsage =
     "               [--seconds S] [--screenshot FILE]\n"
     "       pellora --help | --version\n"
     "\n"
-    "  (no --headless)     show the application in a window; the mouse is the finger, Escape goes back\n"
+    "  (no --headless)     show the application in a window; the mouse is the finger, the keyboard types\n"
+    "                      into the text that has focus, Escape leaves it, cancels a sheet or goes back\n"
     "  --headless          run without a window: launch, run the script or let S seconds pass, and end\n"
     "  --script FILE       run the steps of FILE (in the window, the window stays open afterwards);\n"
     "                      the files it writes go to --home, else to the script's folder\n"
@@ -207,6 +208,13 @@ bool runScript(ScriptRunner& runner) {
     return false;
 }
 
+// The program's icon as installed beside its resources (PREFIX/share/icons, the build tree's
+// share/icons likewise): the desktop shows it for the window.
+std::string installedIconPath() {
+    const fs::path resources = fs::path(NSBundle::mainBundle().resourcePath()).lexically_normal();
+    return (resources.parent_path().parent_path() / "icons/hicolor/64x64/apps/pellora.png").string();
+}
+
 bool hasDisplay() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
         const char* value = std::getenv(name);
@@ -242,7 +250,8 @@ int runInWindow(const Options& options, const std::shared_ptr<UIApplicationDeleg
         return 2;
     }
     std::string why;
-    auto host = WindowHost::open({.screenHeight = options.screenHeight, .scale = options.scale}, &why);
+    auto host = WindowHost::open(
+        {.screenHeight = options.screenHeight, .scale = options.scale, .iconPath = installedIconPath()}, &why);
     if (!host) {
         refuse("the window cannot be opened: " + why + "; run with --headless");
         return 1;

@@ -2,9 +2,11 @@
 
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
+#include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
+#include "platform/ui/UITextView.h"
 
 #include <algorithm>
 
@@ -45,6 +47,7 @@ void ComponentSheetViewController::viewDidLoad() {
         header->addSubview(button);
         registerOutlet(wanted.outletName, button);
         buttons_.emplace_back(wanted.outletName, button);
+        if (wanted.leading && !wayOut_) wayOut_ = button;
         (wanted.leading ? left += kButtonWidth : right -= kButtonWidth);
     }
     // The heading takes the room the buttons leave.
@@ -61,6 +64,28 @@ std::shared_ptr<UIButton> ComponentSheetViewController::sheetButton(const std::s
     for (const auto& [name, button] : buttons_)
         if (name == outletName) return button;
     return nullptr;
+}
+
+bool ComponentSheetViewController::accessibilityPerformEscape() {
+    if (!wayOut_ || !wayOut_->isEnabled()) return false;
+    wayOut_->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    return true;
+}
+
+std::shared_ptr<UITextView> ComponentSheetViewController::addTextView(UIView& page, const std::string& text,
+                                                                      CGRect frame, CGFloat fontSize,
+                                                                      const std::string& outletName) {
+    auto view = std::make_shared<UITextView>(frame);
+    view->setFont(UIFont::systemFontOfSize(fontSize));
+    view->setTextColor(UIColor::darkGrayColor());
+    view->setText(text);
+    page.addSubview(view);
+    registerOutlet(outletName, view);
+    return view;
+}
+
+void ComponentSheetViewController::showFailure(const std::string& title, const std::string& message) {
+    std::make_shared<UIAlertView>(title, message, nullptr, "OK", std::vector<std::string>{})->show();
 }
 
 CGFloat ComponentSheetViewController::addText(UIView& page, const std::string& text, CGFloat y, CGFloat fontSize,

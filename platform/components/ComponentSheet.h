@@ -2,7 +2,8 @@
 // The common look of the local compose sheet, mail composer and store sheet: a screen presented
 // modally, with a header bar (a heading between the sheet's buttons) and a white page below it
 // on which each sheet lays out what it shows. The buttons are registered as outlets by name, so
-// drivers and scripts can find them.
+// drivers and scripts can find them. The first button left of the heading is the sheet's way
+// out (Cancel, Close): Escape presses it.
 #include "platform/ui/UIViewController.h"
 
 #include <functional>
@@ -12,6 +13,7 @@
 
 class UIButton;
 class UILabel;
+class UITextView;
 
 class ComponentSheetViewController : public UIViewController {
 public:
@@ -21,6 +23,7 @@ public:
     const std::shared_ptr<UIView>& pageView() const { return page_; }
     const std::shared_ptr<UILabel>& headingLabel() const { return heading_; }
     std::shared_ptr<UIButton> sheetButton(const std::string& outletName) const;
+    bool accessibilityPerformEscape() override;
 
 protected:
     struct SheetButton {
@@ -45,9 +48,15 @@ protected:
     // A wrapped text on the page at y, as wide as the page less margins; returns its bottom.
     CGFloat addText(UIView& page, const std::string& text, CGFloat y, CGFloat fontSize, bool bold = false,
                     const std::string& outletName = "");
+    // An editable text on the page in the frame, registered under outletName.
+    std::shared_ptr<UITextView> addTextView(UIView& page, const std::string& text, CGRect frame, CGFloat fontSize,
+                                            const std::string& outletName);
+    // Tells the person that what the sheet was to do failed; the sheet stays up.
+    static void showFailure(const std::string& title, const std::string& message);
 
 private:
     std::shared_ptr<UIView> page_;
     std::shared_ptr<UILabel> heading_;
     std::vector<std::pair<std::string, std::shared_ptr<UIButton>>> buttons_;
+    std::shared_ptr<UIButton> wayOut_;
 };

@@ -78,6 +78,11 @@ public:
     void finishPickingImage(const std::shared_ptr<UIImage>& image);
     // Reports a cancel to the delegate.
     void cancel();
+    // Escape is Cancel.
+    bool accessibilityPerformEscape() override {
+        cancel();
+        return true;
+    }
 
     void loadView() override;
     std::string description() const override { return "<UIImagePickerController>"; }

@@ -5,6 +5,11 @@
 #include "platform/components/Outbox.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UITextField.h"
+#include "platform/ui/UITextView.h"
 
 #include <algorithm>
 #include <cctype>
@@ -104,22 +109,29 @@ std::string randomHex(size_t bytes) {
     return out;
 }
 
-// What a person reads of an HTML body in the composer: the text between the tags, a paragraph
-// or line break starting a new line.
-std::string readableText(const std::string& html) {
-    std::string out;
-    size_t pos = 0;
-    while (pos < html.size()) {
-        if (html[pos] != '<') {
-            out += html[pos++];
-            continue;
-        }
-        const size_t close = html.find('>', pos);
-        if (close == std::string::npos) break;
-        std::string tag = html.substr(pos + 1, close - pos - 1);
-        std::transform(tag.begin(), tag.end(), tag.begin(), [](unsigned char c) { return std::tolower(c); });
-        if ((tag == "/p" || tag.rfind("br", 0) == 0) && !out.empty() && out.back() != '\n') out += '\n';
-        pos = close + 1;
+// The character a reference stands for ("amp" for &amp;), "" for one not known here.
+std::string referencedCharacter(const std::string& name) {
+    static const std::pair<const char*, const char*> kNamed[] = {
+        {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}, {"#39", "'"}, {"nbsp", "\u00A0"}};
+    for (const auto& [entity, character] : kNamed)
+        if (name == entity) return character;
+    return "";
+}
+
+// The composer's heading: the subject, or a plain name while there is none.
+std::string headingFor(const std::string& subject) { return subject.empty() ? "New Message" : subject; }
+
+// The composer's fields as the person left them: "a@x, b@y" -> {"a@x", "b@y"}.
+std::vector<std::string> addressesIn(const std::string& field) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= field.size()) {
+        size_t end = field.find(',', start);
+        if (end == std::string::npos) end = field.size();
+        std::string address = field.substr(start, end - start);
+        const size_t a = address.find_first_not_of(" \t"), b = address.find_last_not_of(" \t");
+        if (a != std::string::npos) out.push_back(address.substr(a, b - a + 1));
+        start = end + 1;
     }
     return out;
 }
@@ -155,13 +167,67 @@ std::optional<std::string> MailMessageText(const MailMessage& message, std::stri
     return text;
 }
 
+std::string MailReadableText(const std::string& html) {
+    std::string out;
+    size_t pos = 0;
+    while (pos < html.size()) {
+        if (html[pos] == '&') {
+            const size_t semicolon = html.find(';', pos);
+            const std::string character =
+                semicolon == std::string::npos ? "" : referencedCharacter(html.substr(pos + 1, semicolon - pos - 1));
+            if (!character.empty()) {
+                out += character;
+                pos = semicolon + 1;
+                continue;
+            }
+        }
+        if (html[pos] != '<') {
+            out += html[pos++];
+            continue;
+        }
+        const size_t close = html.find('>', pos);
+        if (close == std::string::npos) break;
+        std::string tag = html.substr(pos + 1, close - pos - 1);
+        std::transform(tag.begin(), tag.end(), tag.begin(), [](unsigned char c) { return std::tolower(c); });
+        // A line break always starts a line; a paragraph's end only when its text did not.
+        if (tag.rfind("br", 0) == 0) out += '\n';
+        else if (tag == "/p" && !out.empty() && out.back() != '\n') out += '\n';
+        pos = close + 1;
+    }
+    return out;
+}
+
+std::string MailHTMLFromText(const std::string& text) {
+    std::string html;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line;
+        for (size_t i = start; i < end; ++i) {
+            switch (text[i]) {
+            case '&': line += "&amp;"; break;
+            case '<': line += "&lt;"; break;
+            case '>': line += "&gt;"; break;
+            case '"': line += "&quot;"; break;
+            case '\'': line += "&#39;"; break;
+            case '\r': break;
+            default: line += text[i]; break;
+            }
+        }
+        html += "<p>" + (line.empty() ? std::string("<br>") : line) + "</p>";
+        start = end + 1;
+    }
+    return html;
+}
+
 bool MFMailComposeViewController::canSendMail() {
     return !ComponentSettings::shared().stringForKeyPath(kSenderAddressSetting).empty();
 }
 
 MFMailComposeViewController::MFMailComposeViewController() = default;
 
-std::string MFMailComposeViewController::sheetHeading() const { return subject_.empty() ? "New Message" : subject_; }
+std::string MFMailComposeViewController::sheetHeading() const { return headingFor(subject_); }
 
 std::vector<ComponentSheetViewController::SheetButton> MFMailComposeViewController::sheetButtons() {
     return {buttonCalling("Cancel", "cancelButton", true, &MFMailComposeViewController::cancel),
@@ -169,10 +235,77 @@ std::vector<ComponentSheetViewController::SheetButton> MFMailComposeViewControll
             buttonCalling("Save", "saveButton", false, &MFMailComposeViewController::save)};
 }
 
+void MFMailComposeViewController::setSubject(const std::string& subject) {
+    if (!isViewLoaded()) subject_ = subject;
+}
+
+void MFMailComposeViewController::setToRecipients(const std::vector<std::string>& recipients) {
+    if (!isViewLoaded()) to_ = recipients;
+}
+
+void MFMailComposeViewController::setMessageBody_isHTML(const std::string& body, bool isHTML) {
+    if (isViewLoaded()) return;
+    body_ = body;
+    isHTML_ = isHTML;
+}
+
+std::string MFMailComposeViewController::subject() const { return subjectField_ ? subjectField_->text() : subject_; }
+
+std::vector<std::string> MFMailComposeViewController::toRecipients() const {
+    return toField_ ? addressesIn(toField_->text()) : to_;
+}
+
+std::string MFMailComposeViewController::messageBody() const {
+    if (!bodyView_ || bodyView_->text() == shownBody_) return body_;
+    return isHTML_ ? MailHTMLFromText(bodyView_->text()) : bodyView_->text();
+}
+
 void MFMailComposeViewController::buildPage(UIView& page) {
-    CGFloat y = addText(page, "To: " + addressList(to_), 10, 15, false, "toLabel") + 8;
-    y = addText(page, "Subject: " + subject_, y, 15, false, "subjectLabel") + 14;
-    addText(page, isHTML_ ? readableText(body_) : body_, y, 15, false, "bodyLabel");
+    constexpr CGFloat kRowHeight = 40, kCaptionWidth = 64, kSide = 10;
+    const CGFloat width = page.bounds().size.width;
+    CGFloat y = 0;
+    // One line a field: its caption, the field, a hairline under both.
+    auto addRow = [&](const std::string& caption, const std::string& text, const std::string& outletName) {
+        auto label = std::make_shared<UILabel>(CGRectMake(kSide, y, kCaptionWidth, kRowHeight));
+        label->setText(caption);
+        label->setFont(UIFont::systemFontOfSize(15));
+        label->setTextColor(UIColor::grayColor());
+        page.addSubview(label);
+        auto field = std::make_shared<UITextField>(
+            CGRectMake(kSide + kCaptionWidth, y, width - 2 * kSide - kCaptionWidth, kRowHeight));
+        field->setFont(UIFont::systemFontOfSize(15));
+        field->setTextColor(UIColor::darkGrayColor());
+        field->setText(text);
+        page.addSubview(field);
+        registerOutlet(outletName, field);
+        y += kRowHeight;
+        auto line = std::make_shared<UIView>(CGRectMake(kSide, y - 1, width - kSide, 1));
+        line->setBackgroundColor(UIColor::colorWithWhite_alpha(0.85, 1));
+        page.addSubview(line);
+        return field;
+    };
+    toField_ = addRow("To:", addressList(to_), "toField");
+    subjectField_ = addRow("Subject:", subject_, "subjectField");
+    std::weak_ptr<UILabel> heading = headingLabel();
+    subjectField_->addHandler_forControlEvents(
+        [heading](const std::shared_ptr<NSObject>& sender) {
+            auto field = std::dynamic_pointer_cast<UITextField>(sender);
+            if (auto label = heading.lock(); label && field) label->setText(headingFor(field->text()));
+        },
+        UIControlEventEditingChanged);
+    shownBody_ = isHTML_ ? MailReadableText(body_) : body_;
+    // The body's own inset puts its text in line with the captions.
+    const CGFloat inset = UITextView::kTextInset;
+    bodyView_ = addTextView(page, shownBody_,
+                            CGRectMake(kSide - inset, y + 4, width - 2 * (kSide - inset),
+                                       std::max<CGFloat>(0, page.bounds().size.height - y - 8)),
+                            15, "bodyView");
+}
+
+void MFMailComposeViewController::viewWillAppear(bool animated) {
+    ComponentSheetViewController::viewWillAppear(animated);
+    if (toField_ && toField_->text().empty()) toField_->becomeFirstResponder();
+    else if (bodyView_) bodyView_->becomeFirstResponder();
 }
 
 void MFMailComposeViewController::send() { write(OutboxMailDirectory(), MFMailComposeResultSent); }
@@ -185,9 +318,9 @@ void MFMailComposeViewController::write(const std::string& folder, MFMailCompose
     if (finished_) return;
     MailMessage message;
     message.from = ComponentSettings::shared().stringForKeyPath(kSenderAddressSetting);
-    message.to = to_;
-    message.subject = subject_;
-    message.body = body_;
+    message.to = toRecipients();
+    message.subject = subject();
+    message.body = messageBody();
     message.bodyIsHTML = isHTML_;
     message.date = std::time(nullptr);
     const size_t at = message.from.rfind('@');

@@ -1,7 +1,14 @@
 #pragma once
 // The mail composer: a screen, presented modally, showing a message's recipients, subject and
-// body, with Send, Save and Cancel. The choice goes to the delegate with its result; the
-// presenting screen takes the composer down.
+// body for the person to edit, with Send, Save and Cancel (Escape too). The body has focus when
+// the composer appears (the recipients when there are none). The choice goes to the delegate with
+// its result; the presenting screen takes the composer down.
+//
+// What is sent is what the fields hold: the recipients as a comma-separated list, the subject,
+// and the body. An HTML body the person did not change goes out as it was given; a changed one
+// goes out as HTML made of the typed text, each line a paragraph, with everything typed escaped
+// (a typed "<b>" arrives as text). A line break that reaches the subject or an address (pasted)
+// fails the message (result 3) rather than forge a header.
 //
 // On this machine a sent message is written as one standard RFC 5322 file (MIME, UTF-8) into the
 // outbox's mail folder, and a saved one into the drafts folder (Outbox.h). The device can send
@@ -28,6 +35,8 @@
 #include <vector>
 
 class MFMailComposeViewController;
+class UITextField;
+class UITextView;
 
 using MFMailComposeResult = int32_t;
 inline constexpr MFMailComposeResult MFMailComposeResultCancelled = 0;
@@ -59,6 +68,13 @@ struct MailMessage {
 // local@domain address or a field holds a line break (it could forge headers).
 std::optional<std::string> MailMessageText(const MailMessage& message, std::string* error = nullptr);
 
+// Plain text as an HTML body: each line a paragraph (an empty one kept as a blank line), with
+// &, <, >, " and ' escaped.
+std::string MailHTMLFromText(const std::string& text);
+// What a person reads of an HTML body: the text between the tags, a paragraph or line break
+// starting a new line, the common character references decoded.
+std::string MailReadableText(const std::string& html);
+
 class MFMailComposeViewController : public ComponentSheetViewController {
 public:
     // Whether the user's settings give a sender address.
@@ -70,15 +86,14 @@ public:
     void setMailComposeDelegate(const std::shared_ptr<MFMailComposeViewControllerDelegate>& delegate) {
         delegate_ = delegate;
     }
-    void setSubject(const std::string& subject) { subject_ = subject; }
-    void setToRecipients(const std::vector<std::string>& recipients) { to_ = recipients; }
-    void setMessageBody_isHTML(const std::string& body, bool isHTML) {
-        body_ = body;
-        isHTML_ = isHTML;
-    }
-    const std::string& subject() const { return subject_; }
-    const std::vector<std::string>& toRecipients() const { return to_; }
-    const std::string& messageBody() const { return body_; }
+    // Setting a field once the composer is shown has no effect: the person has it then.
+    void setSubject(const std::string& subject);
+    void setToRecipients(const std::vector<std::string>& recipients);
+    void setMessageBody_isHTML(const std::string& body, bool isHTML);
+    // What the message carries now (as the person has edited it once the composer is shown).
+    std::string subject() const;
+    std::vector<std::string> toRecipients() const;
+    std::string messageBody() const;
     bool isHTML() const { return isHTML_; }
 
     // The person's three choices (the Send, Save and Cancel buttons). Each reports once.
@@ -89,6 +104,7 @@ public:
     const std::string& writtenPath() const { return writtenPath_; }
 
     std::string description() const override { return "<MFMailComposeViewController>"; }
+    void viewWillAppear(bool animated) override;
 
 protected:
     std::string sheetHeading() const override;
@@ -105,4 +121,7 @@ private:
     bool isHTML_ = false;
     std::string writtenPath_;
     bool finished_ = false;
+    std::shared_ptr<UITextField> toField_, subjectField_;
+    std::shared_ptr<UITextView> bodyView_;
+    std::string shownBody_; // the body as the composer first showed it
 };

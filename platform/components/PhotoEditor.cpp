@@ -407,3 +407,8 @@ void PhotoEditorController::cancel() {
     session_->cancel();
     if (auto d = delegate()) d->photoEditorCanceled(self());
 }
+
+bool PhotoEditorController::accessibilityPerformEscape() {
+    cancel();
+    return true;
+}

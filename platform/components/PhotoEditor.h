@@ -199,6 +199,8 @@ public:
 
     void viewDidLoad() override;
     bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) override;
+    // Escape is Cancel.
+    bool accessibilityPerformEscape() override;
     std::string description() const override { return "<PhotoEditorController>"; }
 
 private:

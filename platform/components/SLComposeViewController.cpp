@@ -5,6 +5,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIImageView.h"
+#include "platform/ui/UITextView.h"
 
 #include <algorithm>
 #include <array>
@@ -27,6 +28,10 @@ const Service* findService(const std::string& type) {
 }
 
 constexpr CGFloat kThumbnailSide = 72;
+constexpr CGFloat kMargin = 10;
+// The text's field: room for a few lines of typing beside the picture, and at most this much; a
+// taller text scrolls.
+constexpr CGFloat kMinTextHeight = 120, kMaxTextHeight = 200;
 
 } // namespace
 
@@ -75,17 +80,17 @@ std::vector<ComponentSheetViewController::SheetButton> SLComposeViewController::
 void SLComposeViewController::buildPage(UIView& page) {
     CGFloat y = 10;
     if (!title().empty()) y = addText(page, title(), y, 15, true, "titleLabel") + 6;
-    // The text on the left, the picture beside it on the right, the links under both.
-    const CGFloat textBottom = addText(page, text_, y, 16, false, "textLabel");
-    if (auto textLabel = std::dynamic_pointer_cast<UIView>(outlet("textLabel"))) {
-        CGRect frame = textLabel->frame();
-        frame.size.width -= images_.empty() ? 0 : kThumbnailSide + 10;
-        textLabel->setFrame(frame);
-    }
-    CGFloat bottom = textBottom;
+    // The text on the left, laid out at the width it has there (the view's own inset puts it in
+    // line with the title and the links); the picture beside it on the right; the links under both.
+    const CGFloat pageWidth = page.bounds().size.width, x = kMargin - UITextView::kTextInset;
+    const CGFloat textWidth = pageWidth - kMargin - x - (images_.empty() ? 0 : kThumbnailSide + kMargin);
+    textView_ = addTextView(page, text_, CGRectMake(x, y, textWidth, 0), 16, "textView");
+    const CGFloat needed = textView_->sizeThatFits({textWidth, 0}).height;
+    textView_->setFrame(CGRectMake(x, y, textWidth, std::clamp(needed, kMinTextHeight, kMaxTextHeight)));
+    CGFloat bottom = CGRectGetMaxY(textView_->frame());
     if (!images_.empty()) {
         auto thumbnail = std::make_shared<UIImageView>(
-            CGRectMake(page.bounds().size.width - 10 - kThumbnailSide, y, kThumbnailSide, kThumbnailSide));
+            CGRectMake(pageWidth - kMargin - kThumbnailSide, y, kThumbnailSide, kThumbnailSide));
         thumbnail->setImage(images_.front());
         thumbnail->setContentMode(UIViewContentModeScaleAspectFit);
         page.addSubview(thumbnail);
@@ -96,11 +101,19 @@ void SLComposeViewController::buildPage(UIView& page) {
     for (const auto& url : urls_) y = addText(page, url->absoluteString(), y, 13) + 4;
 }
 
+void SLComposeViewController::viewWillAppear(bool animated) {
+    ComponentSheetViewController::viewWillAppear(animated);
+    // As the phone's own sheet: the keyboard is up on the text as soon as the sheet shows.
+    if (textView_) textView_->becomeFirstResponder();
+}
+
+std::string SLComposeViewController::text() const { return textView_ ? textView_->text() : text_; }
+
 void SLComposeViewController::post() {
     if (finished_) return;
     auto record = std::make_shared<NSDictionary>();
     record->setObject_forKey(NSString::stringWithString(serviceType_), kComposePostServiceKey);
-    record->setObject_forKey(NSString::stringWithString(text_), kComposePostTextKey);
+    record->setObject_forKey(NSString::stringWithString(text()), kComposePostTextKey);
     if (!title().empty()) record->setObject_forKey(NSString::stringWithString(title()), kComposePostTitleKey);
     std::vector<NSObjectPtr> links;
     for (const auto& url : urls_) links.push_back(NSString::stringWithString(url->absoluteString()));
@@ -108,14 +121,17 @@ void SLComposeViewController::post() {
 
     std::optional<OutboxPicture> picture;
     if (!images_.empty()) picture = OutboxPicture{"png", UIImagePNGRepresentation(images_.front())};
+    std::string reason;
+    std::optional<std::string> entry;
     if (picture && picture->bytes.empty()) {
-        NSLog("%s: the picture could not be encoded; nothing was posted", sheetHeading().c_str());
-        finish(SLComposeViewControllerResultCancelled);
-        return;
+        reason = "the picture could not be encoded";
+        NSLog("%s: %s; nothing was posted", sheetHeading().c_str(), reason.c_str());
+    } else {
+        entry = OutboxWritePost(serviceType_, *record, picture, &reason);
     }
-    auto entry = OutboxWritePost(serviceType_, *record, picture);
     if (!entry) {
-        finish(SLComposeViewControllerResultCancelled);
+        // The sheet stays with what the person wrote, to post again or cancel.
+        showFailure("Cannot Post", "The post to " + sheetHeading() + " was not sent: " + reason + ".");
         return;
     }
     outboxEntry_ = *entry;

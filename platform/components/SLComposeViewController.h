@@ -1,10 +1,13 @@
 #pragma once
 // The system compose sheet: a screen, presented modally, on which the user posts a text with a
-// picture and links to one service. Post hands the post on and reports result 1 (done), Cancel
-// reports 0 (cancelled); either way the sheet takes itself down.
+// picture and links to one service. The text starts as the initial text and is the person's to
+// edit: it has focus when the sheet appears (the caret at its end), wraps beside the picture and
+// scrolls when it grows taller than its field. Post hands the post on and reports result 1
+// (done), Cancel (or Escape) reports 0 (cancelled); either way the sheet takes itself down.
 //
-// On this machine a post goes to the outbox (Outbox.h): an entry for the service holding its
-// text, title, links and picture. A post that cannot be written is reported as cancelled.
+// On this machine a post goes to the outbox (Outbox.h): an entry for the service holding the text
+// as edited, the title, links and picture. A post that cannot be written reports nothing: the
+// sheet stays up with an alert saying so, and the person may post again or cancel.
 //
 //   auto sheet = SLComposeViewController::composeViewControllerForServiceType(SLServiceTypeTwitter);
 //   sheet->setInitialText("text");
@@ -24,6 +27,7 @@
 #include <vector>
 
 class UIImage;
+class UITextView;
 
 using SLComposeViewControllerResult = int32_t;
 inline constexpr SLComposeViewControllerResult SLComposeViewControllerResultCancelled = 0;
@@ -61,6 +65,8 @@ public:
     bool addImage(const std::shared_ptr<UIImage>& image);
     bool addURL(const std::shared_ptr<NSURL>& url);
     const std::string& initialText() const { return text_; }
+    // The text the person has made of it (the initial text until the sheet is shown).
+    std::string text() const;
     const std::vector<std::shared_ptr<UIImage>>& images() const { return images_; }
     const std::vector<std::shared_ptr<NSURL>>& urls() const { return urls_; }
 
@@ -73,6 +79,7 @@ public:
     const std::string& outboxEntry() const { return outboxEntry_; }
 
     std::string description() const override { return "<SLComposeViewController " + serviceType_ + ">"; }
+    void viewWillAppear(bool animated) override;
 
 protected:
     std::string sheetHeading() const override;
@@ -86,6 +93,7 @@ private:
     std::string text_;
     std::vector<std::shared_ptr<UIImage>> images_;
     std::vector<std::shared_ptr<NSURL>> urls_;
+    std::shared_ptr<UITextView> textView_;
     CompletionHandler completion_;
     std::string outboxEntry_;
     bool finished_ = false;

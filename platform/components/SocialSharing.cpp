@@ -455,9 +455,10 @@ void LocalSocialSharing::withAccount(int32_t shareType, const std::shared_ptr<Sh
 }
 
 void LocalSocialSharing::deliver(int32_t shareType, const std::shared_ptr<ShareContent>& content, bool statusBarTips,
-                                 const ShareResultHandler& result) {
+                                 const ShareResultHandler& result, const std::optional<std::string>& text) {
     const std::string name = networkNameWithType(shareType);
     NSDictionary record = content ? content->fieldsForShareType(shareType) : NSDictionary();
+    if (text) record.setObject_forKey(NSString::stringWithString(*text), ShareFieldContent);
     std::optional<OutboxPicture> picture;
     if (auto image = record.objectForKeyAs<SharePicture>(ShareFieldImage); image && !image->bytes().empty()) {
         picture = OutboxPicture{image->extension().empty() ? "bin" : image->extension(), image->bytes()};
@@ -501,9 +502,9 @@ void LocalSocialSharing::showShareViewWithType_container_content_statusBarTips_a
         const FirstAnswer once;
         auto edit = std::make_shared<ShareEditViewController>(
             shareType, content ? content->fieldsForShareType(shareType) : NSDictionary(),
-            authOptions && authOptions->isPowerByHidden(),
-            once([self, shareType, content, statusBarTips, result, shown] {
-                self->deliver(shareType, content, statusBarTips, result);
+            authOptions && authOptions->isPowerByHidden(), shareOptions && shareOptions->showKeyboardOnAppear,
+            once([self, shareType, content, statusBarTips, result, shown](const std::string& text) {
+                self->deliver(shareType, content, statusBarTips, result, text);
                 dismiss(*shown, nullptr);
             }),
             once([shown, stopped] { dismiss(*shown, [stopped] { stopped(nullptr); }); }));

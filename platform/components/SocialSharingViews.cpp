@@ -12,6 +12,7 @@
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
+#include "platform/ui/UITextView.h"
 #include "platform/ui/UIToolbar.h"
 #include "platform/ui/UIWindow.h"
 
@@ -39,14 +40,19 @@ std::shared_ptr<UILabel> addLabel(UIView& parent, CGRect frame, const std::strin
     return label;
 }
 
-// A wrapped text from y, as tall as it needs up to maxHeight; returns its bottom.
-CGFloat addWrappedText(UIView& parent, CGFloat y, const std::string& text, CGFloat fontSize, CGFloat maxHeight) {
-    const CGFloat width = screenSize().width - 2 * kMargin;
-    auto label = addLabel(parent, CGRectMake(kMargin, y, width, 0), text, UIFont::systemFontOfSize(fontSize),
-                          UIColor::darkGrayColor(), 0);
-    const CGFloat height = std::min(label->sizeThatFits({width, maxHeight}).height, maxHeight);
-    label->setFrame(CGRectMake(kMargin, y, width, height));
-    return y + height;
+// An editable text from y across the screen, as tall as it needs from minHeight up to maxHeight
+// (a taller text scrolls inside it).
+std::shared_ptr<UITextView> addEditableText(UIView& parent, CGFloat y, const std::string& text, CGFloat fontSize,
+                                            CGFloat minHeight, CGFloat maxHeight) {
+    // The view's own inset keeps the text in line with the margin.
+    const CGFloat x = kMargin - UITextView::kTextInset, width = screenSize().width - 2 * x;
+    auto view = std::make_shared<UITextView>(CGRectMake(x, y, width, 0));
+    view->setFont(UIFont::systemFontOfSize(fontSize));
+    view->setTextColor(UIColor::darkGrayColor());
+    view->setText(text);
+    view->setFrame(CGRectMake(x, y, width, std::clamp(view->sizeThatFits({width, 0}).height, minHeight, maxHeight)));
+    parent.addSubview(view);
+    return view;
 }
 
 // The component's mark, a line across the screen at top (by default near the screen's bottom).
@@ -88,13 +94,29 @@ std::string textField(const NSDictionary& fields, const char* key) {
 // ---- Edit view ----
 
 ShareEditViewController::ShareEditViewController(int32_t shareType, NSDictionary fields, bool powerByHidden,
-                                                 std::function<void()> onSend, std::function<void()> onCancel)
-    : shareType_(shareType), fields_(std::move(fields)), powerByHidden_(powerByHidden), onSend_(std::move(onSend)),
-      onCancel_(std::move(onCancel)) {
+                                                 bool showKeyboardOnAppear,
+                                                 std::function<void(const std::string&)> onSend,
+                                                 std::function<void()> onCancel)
+    : shareType_(shareType), fields_(std::move(fields)), powerByHidden_(powerByHidden),
+      showKeyboardOnAppear_(showKeyboardOnAppear), onSend_(std::move(onSend)), onCancel_(std::move(onCancel)) {
     setTitle(SocialSharing::networkNameWithType(shareType));
     auto item = navigationItem();
     item->setLeftBarButtonItem(barItem("Cancel", [this] { onCancel_(); }));
-    item->setRightBarButtonItem(barItem("Send", [this] { onSend_(); }));
+    item->setRightBarButtonItem(barItem("Send", [this] { onSend_(text()); }));
+}
+
+std::string ShareEditViewController::text() const {
+    return textView_ ? textView_->text() : textField(fields_, ShareFieldContent);
+}
+
+void ShareEditViewController::viewWillAppear(bool animated) {
+    UIViewController::viewWillAppear(animated);
+    if (showKeyboardOnAppear_ && textView_) textView_->becomeFirstResponder();
+}
+
+bool ShareEditViewController::accessibilityPerformEscape() {
+    onCancel_();
+    return true;
 }
 
 void ShareEditViewController::viewDidLoad() {
@@ -112,8 +134,9 @@ void ShareEditViewController::viewDidLoad() {
     registerOutlet("shareNetworkName", name);
     y += 40 + kMargin;
 
-    const std::string text = textField(fields_, ShareFieldContent);
-    y = addWrappedText(*root, y, text, 15, 120) + kMargin;
+    textView_ = addEditableText(*root, y, textField(fields_, ShareFieldContent), 15, 60, 120);
+    registerOutlet("shareText", textView_);
+    y = CGRectGetMaxY(textView_->frame()) + kMargin;
 
     auto picture = fields_.objectForKeyAs<SharePicture>(ShareFieldImage);
     if (auto image = picture ? picture->image() : nullptr) {
@@ -166,6 +189,11 @@ void ShareAuthViewController::viewDidLoad() {
     addPoweredBy(*root, powerByHidden_);
 }
 
+bool ShareAuthViewController::accessibilityPerformEscape() {
+    onCancel_();
+    return true;
+}
+
 // ---- Picker sheet ----
 
 ShareSheetViewController::ShareSheetViewController(std::optional<std::string> title, std::vector<Row> rows,
@@ -209,6 +237,11 @@ void ShareSheetViewController::viewDidLoad() {
     registerOutlet("sheetCancelButton", addPageButton(*panel, CGRectMake(kMargin, cancelY, size.width - 2 * kMargin, 44),
                                                       "Cancel", false, [this] { onCancel_(); }));
     addPoweredBy(*panel, powerByHidden_, panelHeight - 20);
+}
+
+bool ShareSheetViewController::accessibilityPerformEscape() {
+    onCancel_();
+    return true;
 }
 
 // ---- Presenter and status tip ----

@@ -10,30 +10,41 @@
 #include <string>
 #include <vector>
 
+class UITextView;
 class UIWindow;
 
-// Modal, inside a navigation controller: the network's name and icon, the text, the picture;
-// Cancel on the left, Send on the right of the bar.
+// Modal, inside a navigation controller: the network's name and icon, the text for the person to
+// edit, the picture; Cancel (or Escape) on the left, Send on the right of the bar. Send hands on
+// the text as edited. The text has focus when the view appears only when asked (the share
+// options' "show keyboard on appear"); otherwise a tap on it gives it focus.
 class ShareEditViewController : public UIViewController {
 public:
-    ShareEditViewController(int32_t shareType, NSDictionary fields, bool powerByHidden,
-                            std::function<void()> onSend, std::function<void()> onCancel);
+    ShareEditViewController(int32_t shareType, NSDictionary fields, bool powerByHidden, bool showKeyboardOnAppear,
+                            std::function<void(const std::string& text)> onSend, std::function<void()> onCancel);
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    bool accessibilityPerformEscape() override;
     int32_t shareType() const { return shareType_; }
+    // The text as the person has edited it.
+    std::string text() const;
 
 private:
     int32_t shareType_;
     NSDictionary fields_;
     bool powerByHidden_;
-    std::function<void()> onSend_, onCancel_;
+    bool showKeyboardOnAppear_;
+    std::function<void(const std::string&)> onSend_;
+    std::function<void()> onCancel_;
+    std::shared_ptr<UITextView> textView_;
 };
 
-// Asks the user to let the application use the network's account: Authorise or Cancel.
+// Asks the user to let the application use the network's account: Authorise or Cancel (Escape).
 class ShareAuthViewController : public UIViewController {
 public:
     ShareAuthViewController(int32_t shareType, bool powerByHidden, std::function<void()> onAuthorise,
                             std::function<void()> onCancel);
     void viewDidLoad() override;
+    bool accessibilityPerformEscape() override;
     int32_t shareType() const { return shareType_; }
 
 private:
@@ -42,7 +53,8 @@ private:
     std::function<void()> onAuthorise_, onCancel_;
 };
 
-// A list of entries (icon and name) with an optional title and Cancel; a tap reports the index.
+// A list of entries (icon and name) with an optional title and Cancel (Escape); a tap reports the
+// index.
 class ShareSheetViewController : public UIViewController {
 public:
     struct Row {
@@ -52,6 +64,7 @@ public:
     ShareSheetViewController(std::optional<std::string> title, std::vector<Row> rows, bool powerByHidden,
                              std::function<void(size_t index)> onPick, std::function<void()> onCancel);
     void viewDidLoad() override;
+    bool accessibilityPerformEscape() override;
     const std::vector<Row>& rows() const { return rows_; }
 
 private:

@@ -182,7 +182,6 @@ CGSize UITextDraw(const CGContextRef& c, const std::string& text, CGRect rect, c
         return CGSizeZero;
     Laid laid = layOut(text, style, rect.size.width, rect.size.height);
     if (laid.visibleLines == 0) return CGSizeZero;
-    cairo_t* cr = c->cr();
     double x = rect.origin.x;
     if (laid.noWrapWidth) {
         PangoRectangle logical;
@@ -191,30 +190,8 @@ CGSize UITextDraw(const CGContextRef& c, const std::string& text, CGRect rect, c
         if (style.alignment == NSTextAlignmentCenter) x += (rect.size.width - textWidth) / 2;
         else if (style.alignment == NSTextAlignmentRight) x += rect.size.width - textWidth;
     }
-    const double clipHeight = laid.height;
-    CGContextSaveGState(c);
-    CGContextClipToRect(c, CGRectMake(rect.origin.x, rect.origin.y, rect.size.width, clipHeight));
-    if (style.color) CGContextSetFillColorWithColor(c, style.color);
-    cairo_new_path(cr);
-    cairo_move_to(cr, x, rect.origin.y);
-    pango_cairo_layout_path(cr, laid.layout.get());
-    c->paint(c->deviceBox(rect.origin.x, rect.origin.y, rect.origin.x + rect.size.width, rect.origin.y + clipHeight),
-             [&] {
-                 cairo_set_operator(cr, c->op());
-                 cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
-                 if (!c->setSource(c->gs.fill)) {
-                     cairo_push_group(cr);
-                     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-                     c->setSource(c->gs.fill);
-                     cairo_fill(cr);
-                     cairo_pop_group_to_source(cr);
-                     cairo_paint_with_alpha(cr, c->gs.alpha);
-                 } else {
-                     cairo_fill(cr);
-                 }
-             });
-    cairo_new_path(cr);
-    CGContextRestoreGState(c);
+    pellora::fillLayout(c, laid.layout.get(), x, rect.origin.y,
+                        CGRectMake(rect.origin.x, rect.origin.y, rect.size.width, laid.height), style.color);
     return ceilSize(laid.width, laid.height);
 }
 

@@ -120,6 +120,12 @@ void ScriptRunner::addStep(const std::string& verb, const std::string& usage, si
     kinds_.emplace_back(verb, std::move(kind));
 }
 
+void ScriptRunner::addTextStep(const std::string& verb, const std::string& usage, Action action) {
+    addStep(verb, usage, 1, 1, std::move(action));
+    for (auto& [name, kind] : kinds_)
+        if (name == verb) kind.restOfLine = true;
+}
+
 void ScriptRunner::addStandardSteps() {
     addStep("tap", "tap NAME", 1, 1, [this](const ScriptStep& s) {
         const std::string& name = s.arguments[0];
@@ -215,6 +221,13 @@ void ScriptRunner::addStandardSteps() {
             const double seconds = number(s, 0);
             if (seconds < 0 || seconds > 600) throw ScriptError("SECONDS is from 0 to 600");
         });
+    addTextStep("type", "type TEXT", [this](const ScriptStep& s) { driver_.typeText(s.arguments[0]); });
+    addStep(
+        "key", "key NAME", 1, 1, [this](const ScriptStep& s) { driver_.pressKey(*UIKeyNamed(s.arguments[0])); },
+        [](const ScriptStep& s) {
+            if (!UIKeyNamed(s.arguments[0]))
+                throw ScriptError("there is no key " + inQuotes(s.arguments[0]) + " (keys: " + UIKeyNameList() + ")");
+        });
     addStep(
         "screenshot", "screenshot FILE.png", 1, 1,
         [this](const ScriptStep& s) {
@@ -258,6 +271,10 @@ bool ScriptRunner::loadText(const std::string& text, const std::string& name) {
         ScriptStep step;
         step.line = number;
         try {
+            if (restOfLineStep(line, step)) {
+                steps.push_back(std::move(step));
+                continue;
+            }
             auto words = splitWords(line, &step.text);
             if (words.empty()) continue;
             step.verb = words.front();
@@ -279,6 +296,23 @@ bool ScriptRunner::loadText(const std::string& text, const std::string& name) {
         steps.push_back(std::move(step));
     }
     steps_ = std::move(steps);
+    return true;
+}
+
+bool ScriptRunner::restOfLineStep(const std::string& line, ScriptStep& step) const {
+    const size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos) return false;
+    const size_t end = std::min(line.find_first_of(" \t", start), line.size());
+    const std::string verb = line.substr(start, end - start);
+    auto kind = std::find_if(kinds_.begin(), kinds_.end(), [&](const auto& k) { return k.first == verb; });
+    if (kind == kinds_.end() || !kind->second.restOfLine) return false;
+    const std::string rest = end < line.size() ? line.substr(end + 1) : std::string();
+    for (char c : rest)
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t') throw ScriptError("the line holds a control character");
+    if (rest.empty()) throw ScriptError("the step is: " + kind->second.usage + " (the text may not be empty)");
+    step.verb = verb;
+    step.arguments = {rest};
+    step.text = line.substr(start);
     return true;
 }
 

@@ -17,6 +17,9 @@
 //   wait                      until the run loop is idle and worker threads are done
 //   advance SECONDS           lets time pass on the run loop's clock
 //   screenshot FILE.png       writes the screen as a PNG
+//   type TEXT                 types the rest of the line, as it stands (blanks, quotes and # too),
+//                             into the focused text at its caret
+//   key NAME                  presses Backspace, Delete, Enter, Left, Right, Home, End or Escape
 //
 // Hosts add steps of their own with addStep. A script is checked whole before its first step
 // runs; a step that cannot be done stops the run. Either way error() names the file, the line
@@ -76,6 +79,9 @@ public:
     // Adds a step kind (or replaces one of the same verb). usage is shown in messages.
     void addStep(const std::string& verb, const std::string& usage, size_t minArguments, size_t maxArguments,
                  Action action, Check check = {});
+    // Adds a step kind whose one argument is the rest of its line after the verb and one blank,
+    // exactly as written (nothing is a comment or a quote there); it may not be empty.
+    void addTextStep(const std::string& verb, const std::string& usage, Action action);
 
     // Reads and checks a script; false (error() says why) when it cannot be read or a line is not
     // a step. A loaded script replaces the one before.
@@ -111,9 +117,12 @@ private:
         size_t minArguments = 0, maxArguments = 0;
         Action action;
         Check check;
+        bool restOfLine = false;
     };
 
     void addStandardSteps();
+    // A step of a rest-of-line kind read from the line; false when the line is of another kind.
+    bool restOfLineStep(const std::string& line, ScriptStep& step) const;
     void fail(const ScriptStep* step, const std::string& reason);
     // outputPath, noting the folders it made (also when it throws).
     std::string makeOutputPath(const std::string& name, std::vector<std::string>& madeFolders) const;

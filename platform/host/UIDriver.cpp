@@ -28,6 +28,7 @@ std::string captionOf(const std::shared_ptr<UIView>& view) {
     if (auto label = std::dynamic_pointer_cast<UILabel>(view)) return label->text();
     if (auto button = std::dynamic_pointer_cast<UIButton>(view)) return button->currentTitle();
     if (auto item = std::dynamic_pointer_cast<UIBarButtonItemView>(view)) return item->caption();
+    if (auto text = std::dynamic_pointer_cast<UITextInput>(view)) return text->text();
     return {};
 }
 
@@ -170,6 +171,43 @@ void UIDriver::drag(CGPoint from, CGPoint to, int steps) {
         touchMove({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
     }
     touchUp(to);
+}
+
+std::shared_ptr<UITextInput> UIDriver::focusedTextInput() const {
+    auto view = window_->firstResponder();
+    auto top = topViewController();
+    // Keys go to the screen a person sees, and nowhere while an alert waits for an answer.
+    if (!view || topAlert() || !top || !top->isViewLoaded() || !view->isDescendantOfView(top->view())) return nullptr;
+    return std::dynamic_pointer_cast<UITextInput>(view);
+}
+
+std::shared_ptr<UITextInput> UIDriver::requireFocusedText() const {
+    auto input = focusedTextInput();
+    if (!input) throw NSException(NSInvalidArgumentException, "no text field has focus (tap one first)");
+    return input;
+}
+
+void UIDriver::typeText(const std::string& text) {
+    requireFocusedText()->insertText(text);
+    settle();
+}
+
+void UIDriver::pressKey(UIKey key) {
+    if (key == UIKey::Escape) return pressEscape();
+    requireFocusedText()->pressKey(key);
+    settle();
+}
+
+void UIDriver::pressEscape() {
+    if (topAlert()) throw NSException(NSInvalidArgumentException, "an alert is waiting for an answer");
+    if (focusedTextInput()) {
+        window_->firstResponder()->resignFirstResponder();
+        return settle();
+    }
+    for (auto screen = topViewController(); screen; screen = screen->parentViewController()) {
+        if (screen->accessibilityPerformEscape()) return settle();
+    }
+    tapBackButton();
 }
 
 void UIDriver::answerAlert(int32_t buttonIndex) {

@@ -7,6 +7,7 @@
 // threads, so a test can look at the screen while work is running); runUntilIdle also waits for
 // workers and what they hand back. Lookups that find nothing throw NSException with the name.
 #include "platform/graphics/CGGeometry.h"
+#include "platform/ui/UITextInput.h"
 #include "platform/ui/UIWindow.h"
 
 #include <cstdint>
@@ -55,6 +56,16 @@ public:
     // Down at from, moves in equal steps, up at to.
     void drag(CGPoint from, CGPoint to, int steps = 10);
 
+    // The keyboard. The text with focus, on the top screen with no alert over it; nullptr when none.
+    std::shared_ptr<UITextInput> focusedTextInput() const;
+    // Types the text into the focused text at its caret; throws when no text has focus.
+    void typeText(const std::string& text);
+    // An editing key for the focused text (throws when no text has focus); Escape as pressEscape.
+    void pressKey(UIKey key);
+    // Escape: leaves the focused text; else the top screen's way out (a modal sheet's Cancel);
+    // else the navigation bar's back button. Throws when an alert shows or there is none of them.
+    void pressEscape();
+
     // Taps the top alert's button with this index; throws when no alert shows or the index is
     // not one of its buttons.
     void answerAlert(int32_t buttonIndex);
@@ -78,6 +89,7 @@ public:
 private:
     void settle();
     std::shared_ptr<UIView> requireView(const std::string& name) const;
+    std::shared_ptr<UITextInput> requireFocusedText() const;
 
     std::shared_ptr<UIWindow> window_;
 };

@@ -5,8 +5,10 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIActivityIndicatorView.h"
+#include "platform/ui/UIPasteboard.h"
 #include "platform/ui/UIRender.h"
 #include "platform/ui/UIScreen.h"
+#include "platform/ui/UITextInput.h"
 #include "platform/ui/UIWindow.h"
 
 #include <SDL.h>
@@ -68,6 +70,75 @@ bool guarded(const char* what, Work&& work) {
     return false;
 }
 
+// The editing key an SDL key is, if any.
+std::optional<UIKey> editingKey(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_BACKSPACE: return UIKey::Backspace;
+    case SDLK_DELETE: return UIKey::Delete;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return UIKey::Enter;
+    case SDLK_LEFT: return UIKey::Left;
+    case SDLK_RIGHT: return UIKey::Right;
+    case SDLK_HOME: return UIKey::Home;
+    case SDLK_END: return UIKey::End;
+    default: return std::nullopt;
+    }
+}
+
+// The byte offset of the character at index in UTF-8 text (SDL counts an input method's caret
+// in characters).
+size_t byteOffsetOfCharacter(const std::string& text, int index) {
+    size_t at = 0;
+    for (int i = 0; i < index && at < text.size(); ++i) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    }
+    return at;
+}
+
+// The picture as an SDL surface of its own pixels; nullptr when it has none SDL can read.
+SDL_Surface* surfaceOf(const std::shared_ptr<UIImage>& picture) {
+    const CGImageRef bitmap = picture ? picture->CGImage() : nullptr;
+    const Uint32 format = sdlFormatOf(bitmap);
+    if (!format) return nullptr;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(bitmap->width()),
+                                                          static_cast<int>(bitmap->height()),
+                                                          static_cast<int>(bitmap->bitsPerPixel()), format);
+    if (!surface) return nullptr;
+    const size_t rowBytes = std::min<size_t>(static_cast<size_t>(surface->pitch), bitmap->bytesPerRow());
+    for (size_t y = 0; y < bitmap->height(); ++y)
+        std::copy_n(bitmap->bytes() + y * bitmap->bytesPerRow(), rowBytes,
+                    static_cast<uint8_t*>(surface->pixels) + y * static_cast<size_t>(surface->pitch));
+    // An icon is blended by the desktop, which expects straight colours.
+    const uint32_t alpha = bitmap->bitmapInfo() & kCGBitmapAlphaInfoMask;
+    if (alpha == kCGImageAlphaPremultipliedFirst || alpha == kCGImageAlphaPremultipliedLast) {
+        for (int y = 0; y < surface->h; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
+            for (int x = 0; x < surface->w; ++x) {
+                Uint8 r, g, b, a;
+                SDL_GetRGBA(row[x], surface->format, &r, &g, &b, &a);
+                if (a == 0 || a == 255) continue;
+                auto straight = [a](Uint8 c) { return static_cast<Uint8>(std::min(255, (c * 255 + a / 2) / a)); };
+                row[x] = SDL_MapRGBA(surface->format, straight(r), straight(g), straight(b), a);
+            }
+        }
+    }
+    return surface;
+}
+
+// The desktop's clipboard behind the general pasteboard.
+UIPasteboard::Store desktopClipboard() {
+    return {[] {
+                char* text = SDL_GetClipboardText();
+                std::string out = text ? text : "";
+                SDL_free(text);
+                return out;
+            },
+            [](const std::string& text) {
+                if (SDL_SetClipboardText(text.c_str()) != 0) NSLog("Window: the clipboard took nothing (%s)", SDL_GetError());
+            }};
+}
+
 int millisecondsFor(double seconds) {
     if (!(seconds > 0)) return 0;
     return static_cast<int>(std::min(60000.0, std::ceil(seconds * 1000)));
@@ -104,6 +175,10 @@ std::unique_ptr<WindowHost> WindowHost::open(const WindowHostOptions& options, s
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // Frames are drawn with Cairo and copied: the window surface needs no OpenGL behind it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // An input method's composition arrives whole however long it grows, and its own window
+    // shows the candidates.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return failed(std::string("no display to show a window on (") + SDL_GetError() + ")");
     if (wakeEventType() == static_cast<Uint32>(-1)) {
@@ -130,6 +205,16 @@ std::unique_ptr<WindowHost> WindowHost::open(const WindowHostOptions& options, s
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return failed(why);
     }
+    // Text input starts on with SDL; it is on only while a text has focus.
+    SDL_StopTextInput();
+    if (!options.iconPath.empty()) {
+        if (SDL_Surface* icon = surfaceOf(UIImage::imageWithContentsOfFile(options.iconPath))) {
+            SDL_SetWindowIcon(window, icon);
+            SDL_FreeSurface(icon);
+        } else {
+            NSLog("Window: the icon %s cannot be shown", options.iconPath.c_str());
+        }
+    }
     return std::unique_ptr<WindowHost>(new WindowHost(options, window, scale));
 }
 
@@ -138,10 +223,13 @@ WindowHost::WindowHost(const WindowHostOptions& options, SDL_Window* window, CGF
       wake_(std::make_shared<Wake>()) {
     auto wake = wake_;
     NSRunLoop::mainRunLoop().setWakeHandler([wake] { (*wake)(); });
+    UIPasteboard::generalPasteboard()->setStore(desktopClipboard());
 }
 
 WindowHost::~WindowHost() {
     NSRunLoop::mainRunLoop().setWakeHandler({});
+    UIPasteboard::generalPasteboard()->setStore({});
+    if (textInputOn_) SDL_StopTextInput();
     {
         // A worker may still hold the old handler; it must not push into a closed SDL.
         std::lock_guard<std::mutex> lock(wake_->mutex);
@@ -194,12 +282,34 @@ bool WindowHost::pumpOnce(double maxWait) {
             if (loop.runUntilIdle(false) > 0) frameDue_ = true;
         }))
         frameDue_ = true;
+    followTextFocus();
     if (frameDue_ || (somethingMoves() && loop.now() >= lastFrame_ + kFrameInterval))
         guarded("drawing a frame", [&] { present(); });
     return !closed_;
 }
 
+void WindowHost::followTextFocus() {
+    auto input = takesInput_ ? driver().focusedTextInput() : nullptr;
+    if (static_cast<bool>(input) != textInputOn_) {
+        textInputOn_ = static_cast<bool>(input);
+        if (textInputOn_) SDL_StartTextInput();
+        else SDL_StopTextInput();
+    }
+    if (!input) return;
+    auto view = window()->firstResponder();
+    const CGRect caret = view->convertRect_toView(input->caretRect(), nullptr);
+    SDL_Rect rect{static_cast<int>(std::lround(caret.origin.x * scale_)), static_cast<int>(std::lround(caret.origin.y * scale_)),
+                  std::max(1, static_cast<int>(std::lround(caret.size.width * scale_))),
+                  std::max(1, static_cast<int>(std::lround(caret.size.height * scale_)))};
+    SDL_SetTextInputRect(&rect);
+}
+
 void WindowHost::handle(const SDL_Event& event) {
+    // A long composition's text is the receiver's to free, whether it is taken or not.
+    struct FreeText {
+        char* text;
+        ~FreeText() { SDL_free(text); }
+    } freeText{event.type == SDL_TEXTEDITING_EXT ? event.editExt.text : nullptr};
     if (event.type == wakeEventType()) {
         wake_->pending = false;
         return;
@@ -249,20 +359,64 @@ void WindowHost::handle(const SDL_Event& event) {
         if (event.button.button == SDL_BUTTON_LEFT && touching_) touch(UITouchPhaseEnded, event.button.x, event.button.y);
         break;
     case SDL_KEYDOWN:
-        if (event.key.keysym.sym == SDLK_ESCAPE && !event.key.repeat && !touching_) {
-            try {
-                driver().tapBackButton();
-            } catch (const NSException&) {
-                // No back button on screen: Escape does nothing.
-            }
+        key(event.key);
+        break;
+    case SDL_TEXTINPUT:
+        if (auto input = driver().focusedTextInput()) {
+            input->insertText(event.text.text);
             frameDue_ = true;
-        } else if (event.key.keysym.sym == SDLK_s && !event.key.repeat) {
-            driver().shake(); // the window has no motion sensor: S shakes the phone
+        }
+        break;
+    case SDL_TEXTEDITING:
+        if (auto input = driver().focusedTextInput()) {
+            const std::string text = event.edit.text;
+            input->setMarkedText(text, byteOffsetOfCharacter(text, event.edit.start));
+            frameDue_ = true;
+        }
+        break;
+    case SDL_TEXTEDITING_EXT:
+        if (auto input = driver().focusedTextInput()) {
+            const std::string text = event.editExt.text ? event.editExt.text : "";
+            input->setMarkedText(text, byteOffsetOfCharacter(text, event.editExt.start));
             frameDue_ = true;
         }
         break;
     default:
         break;
+    }
+}
+
+void WindowHost::key(const SDL_KeyboardEvent& key) {
+    if (touching_) return;
+    const SDL_Keycode code = key.keysym.sym;
+    const bool control = (key.keysym.mod & KMOD_CTRL) != 0;
+    frameDue_ = true;
+    if (auto input = driver().focusedTextInput()) {
+        if (code == SDLK_ESCAPE) {
+            // An input method that composes takes its own Escape.
+            if (!key.repeat && input->markedText().empty()) driver().pressEscape();
+        } else if (control) {
+            switch (code) {
+            case SDLK_a: input->selectAll(); break;
+            case SDLK_c: input->copy(); break;
+            case SDLK_x: input->cut(); break;
+            case SDLK_v: input->paste(); break;
+            default: break;
+            }
+        } else if (auto editing = editingKey(code)) {
+            input->pressKey(*editing);
+        }
+        return;
+    }
+    if (key.repeat) return;
+    if (code == SDLK_ESCAPE) {
+        try {
+            driver().pressEscape();
+        } catch (const NSException&) {
+            // Nothing to go back from: Escape does nothing.
+        }
+    } else if (code == SDLK_s && !control) {
+        driver().shake(); // the window has no motion sensor: S shakes the phone
     }
 }
 

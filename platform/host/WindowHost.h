@@ -3,10 +3,14 @@
 // redrawn whenever the view tree may have changed (after input, after run-loop work, and while
 // animations or spinners run), on the real clock.
 //
-// Input: the left mouse button pressed, moved and released is one touch (finger 0); Escape taps
-// the navigation bar's back button where one shows; S shakes the phone (a jolt of the shared
-// accelerometer's samples); the window's close button (or SIGINT/SIGTERM)
-// ends the run. Worker threads never hold the window up: their hand-backs wake the event wait.
+// Input: the left mouse button pressed, moved and released is one touch (finger 0). While a text
+// has focus the keyboard types into it: the desktop's text input (an input method's composition
+// shows until it is committed), Backspace, Delete, Enter, Left, Right, Home and End, and Ctrl+A,
+// C, X and V with the desktop's clipboard; text input is on only then. Escape leaves the text;
+// without one it is the top screen's way out (a modal sheet's Cancel) or the navigation bar's
+// back button. S shakes the phone (a jolt of the shared accelerometer's samples) when no text
+// has focus. The window's close button (or SIGINT/SIGTERM) ends the run. Worker threads never
+// hold the window up: their hand-backs wake the event wait.
 //
 //   std::string why;
 //   auto host = WindowHost::open({.screenHeight = 568}, &why);   // nullptr: no display, why says so
@@ -24,6 +28,7 @@
 #include <string>
 
 struct SDL_Window;
+struct SDL_KeyboardEvent;
 union SDL_Event;
 
 struct WindowHostOptions {
@@ -31,6 +36,9 @@ struct WindowHostOptions {
     // Pixels per point, 0.5 to 4. 0: 2, or less when that does not fit the display.
     CGFloat scale = 0;
     std::string title = "Pellora";
+    // A picture file the desktop shows for the window (task switcher, title bar); none when empty
+    // or unreadable.
+    std::string iconPath = "";
 };
 
 class WindowHost {
@@ -69,7 +77,11 @@ private:
 
     WindowHost(const WindowHostOptions& options, SDL_Window* window, CGFloat scale);
     void handle(const SDL_Event& event);
+    void key(const SDL_KeyboardEvent& event);
     void touch(int phase, int x, int y);
+    // Text input follows focus: on (with the caret where an input method places its window)
+    // while a text has focus, off otherwise.
+    void followTextFocus();
     void present();
     bool somethingMoves() const;
 
@@ -80,6 +92,7 @@ private:
     bool closed_ = false;
     bool takesInput_ = true;
     bool touching_ = false;
+    bool textInputOn_ = false;
     bool frameDue_ = true;
     bool shown_ = false;
     double lastFrame_ = -1;

@@ -23,5 +23,16 @@ public:
     virtual void touchesEnded_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event);
     virtual void touchesCancelled_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event);
 
+    // Focus: the first responder of a window takes what is typed. Only views in a window hold
+    // it (UIView); a responder that cannot take focus refuses it.
+    virtual bool canBecomeFirstResponder() const { return false; }
+    virtual bool becomeFirstResponder() { return false; }
+    virtual bool resignFirstResponder() { return true; }
+    virtual bool isFirstResponder() const { return false; }
+
+    // Escape, the way out of a modal screen: a responder that has one takes it (as its Cancel
+    // would) and answers true; false when it has none.
+    virtual bool accessibilityPerformEscape() { return false; }
+
     std::string description() const override { return "<UIResponder>"; }
 };

@@ -555,6 +555,31 @@ std::shared_ptr<UIResponder> UIView::nextResponder() const {
     return superview();
 }
 
+bool UIView::becomeFirstResponder() {
+    auto window = this->window();
+    if (!window || !canBecomeFirstResponder()) return false;
+    auto current = window->firstResponder();
+    if (current.get() == this) return true;
+    if (current && !current->resignFirstResponder()) return false;
+    window->firstResponder_ = selfView();
+    firstResponderDidChange(true);
+    return true;
+}
+
+bool UIView::resignFirstResponder() {
+    auto window = this->window();
+    if (window && window->firstResponder_.lock().get() == this) {
+        window->firstResponder_.reset();
+        firstResponderDidChange(false);
+    }
+    return true;
+}
+
+bool UIView::isFirstResponder() const {
+    auto window = this->window();
+    return window && window->firstResponder().get() == this;
+}
+
 std::string UIView::description() const {
     CGRect f = frame();
     return NSStringWithFormat("<UIView frame = (%g %g; %g %g)>", f.origin.x, f.origin.y, f.size.width, f.size.height);

@@ -148,6 +148,13 @@ public:
 
     // Responder chain: the controller whose view this is, else the super view.
     std::shared_ptr<UIResponder> nextResponder() const override;
+    // Focus is kept by the view's window: a view that can take it takes it from the one holding
+    // it (which must let go), and loses it when it leaves the window.
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+    bool isFirstResponder() const override;
+    // Hears when becomeFirstResponder or resignFirstResponder changed whether this view has focus.
+    virtual void firstResponderDidChange(bool isFirstResponder) { (void)isFirstResponder; }
     // The controller whose root view this is, if any.
     std::shared_ptr<UIViewController> viewController() const { return viewController_.lock(); }
 

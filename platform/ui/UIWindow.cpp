@@ -74,6 +74,16 @@ std::shared_ptr<UIViewController> UIWindow::topViewController() const {
     return c;
 }
 
+std::shared_ptr<UIView> UIWindow::firstResponder() const {
+    auto view = firstResponder_.lock();
+    // A view that has left the window has left its focus behind.
+    if (view && view->window().get() != this) {
+        firstResponder_.reset();
+        return nullptr;
+    }
+    return view;
+}
+
 std::shared_ptr<UIResponder> UIWindow::nextResponder() const { return UIApplication::sharedApplication(); }
 
 std::vector<std::shared_ptr<UIAlertView>> UIWindow::alerts() const {

@@ -40,6 +40,9 @@ public:
     void cancelAllTouches();
     size_t activeTouchCount() const { return touches_.size(); }
 
+    // The view that has focus, while it is in this window; nullptr when none has.
+    std::shared_ptr<UIView> firstResponder() const;
+
     // The alerts shown over this window, bottom to top; only the top one shows and takes touches.
     std::vector<std::shared_ptr<UIAlertView>> alerts() const;
 
@@ -50,9 +53,12 @@ public:
     std::string description() const override { return "<UIWindow>"; }
 
 private:
+    friend class UIView;
+
     void installRootView();
     void deliver(UITouchPhase phase, const UITouchSet& touches, const std::shared_ptr<UIEvent>& event);
 
     std::shared_ptr<UIViewController> rootViewController_;
     std::map<int32_t, std::shared_ptr<UITouch>> touches_;
+    mutable std::weak_ptr<UIView> firstResponder_;
 };

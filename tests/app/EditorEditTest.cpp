@@ -156,6 +156,21 @@ TEST_F(EditorEditTest, CancelKeepsTheViewAndMakesItsPictureThePictureToShare) {
     EXPECT_EQ(editor().OperateState, OperateBlended);
 }
 
+TEST_F(EditorEditTest, EscapeIsTheEditorsCancel) {
+    blend();
+    const std::shared_ptr<UIImage> blended = editor().backimageView()->image();
+    auto photoEditor = tapEdit();
+    ASSERT_TRUE(photoEditor);
+    ui().tap("Enhance");
+    ui().tap("Auto levels");
+    ui().pressEscape();
+    ui().advance(1);
+    EXPECT_FALSE(editor().presentedViewController());
+    EXPECT_TRUE(photoEditor->session()->isCancelled());
+    EXPECT_EQ(editor().backimageView()->image(), blended);
+    EXPECT_FALSE(editor().iSEdit);
+}
+
 TEST_F(EditorEditTest, TwoEditsConfigureTheComponentOnceAndTheSecondOpensOnTheFirstResult) {
     blend();
     tapEdit();

@@ -278,6 +278,20 @@ TEST_F(PictureSourceTest, AlbumCancelKeepsTheEarlierPicture) {
     EXPECT_EQ(screen->photoImageView()->image(), scene);
 }
 
+TEST_F(PictureSourceTest, EscapeOnTheAlbumIsItsCancel) {
+    auto screen = openForForeground();
+    auto scene = pickScene(1, 0);
+    ASSERT_TRUE(scene);
+    ui().tap("albumButton");
+    ui().advance(kTransition);
+    ASSERT_TRUE(navigation()->presentedViewController());
+    ui().pressEscape();
+    ui().advance(kTransition);
+    EXPECT_EQ(navigation()->presentedViewController(), nullptr);
+    EXPECT_EQ(ui().topViewController(), screen) << "the picture source stays, as after Cancel";
+    EXPECT_EQ(screen->photoImageView()->image(), scene);
+}
+
 struct SceneCase {
     int32_t category, index;
     const char* resource;

@@ -32,9 +32,26 @@ public:
     void touchesEnded_withEvent(const UITouchSet& t, const std::shared_ptr<UIEvent>&) override { record(t); }
 };
 
+// A modal sheet whose text has focus when it appears; Escape takes it down.
+class Sheet : public UIViewController {
+public:
+    std::shared_ptr<UITextView> text;
+    int escapes = 0;
+    void viewDidLoad() override {
+        text = std::make_shared<UITextView>(CGRectMake(10, 60, 300, 100));
+        view()->addSubview(text);
+    }
+    void viewWillAppear(bool) override { text->becomeFirstResponder(); }
+    bool accessibilityPerformEscape() override {
+        ++escapes;
+        dismissViewControllerAnimated_completion(true, nullptr);
+        return true;
+    }
+};
+
 // A screen with something for every step: buttons with outlets and captions, a disabled one, a
-// label, a touch pad, a button that only a scroll brings into view, an alert, a worker, the
-// photo library.
+// label, a text field, a touch pad, a button that only a scroll brings into view, an alert, a
+// worker, the photo library, a modal sheet.
 class Panel : public UIViewController, public UIAlertViewDelegate, public UIImagePickerControllerDelegate {
 public:
     int okTaps = 0, farTaps = 0;
@@ -42,6 +59,8 @@ public:
     bool workDone = false;
     std::shared_ptr<UIImage> picked;
     std::shared_ptr<TouchPad> pad;
+    std::shared_ptr<UITextField> field;
+    std::shared_ptr<Sheet> sheet;
 
     void viewDidLoad() override {
         auto root = view();
@@ -50,6 +69,10 @@ public:
         addButton("askButton", "Ask", {220, 60, 80, 40}, &Panel::ask);
         addButton("workButton", "Work", {20, 110, 80, 40}, &Panel::work);
         addButton("photosButton", "Photos", {120, 110, 80, 40}, &Panel::photos);
+        addButton("composeButton", "Compose", {220, 110, 80, 40}, &Panel::compose);
+        field = std::make_shared<UITextField>(CGRectMake(220, 160, 90, 30));
+        root->addSubview(field);
+        registerOutlet("nameField", field);
         auto label = std::make_shared<UILabel>(CGRectMake(20, 160, 200, 30));
         label->setText("Hello there");
         root->addSubview(label);
@@ -90,6 +113,10 @@ public:
         auto picker = std::make_shared<UIImagePickerController>();
         picker->setDelegate(std::dynamic_pointer_cast<Panel>(shared_from_this()));
         presentViewController_animated_completion(picker, true, nullptr);
+    }
+    void compose(const std::shared_ptr<NSObject>&) {
+        sheet = std::make_shared<Sheet>();
+        presentViewController_animated_completion(sheet, true, nullptr);
     }
     void alertView_clickedButtonAtIndex(const std::shared_ptr<UIAlertView>&, int32_t index) override {
         answers.push_back(index);
@@ -172,7 +199,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"ScreenshotLeavesTheFolder", "screenshot pictures/../../shot.png", 1, "\"..\" may not lead out"},
         BadLine{"ScreenshotNotPng", "screenshot shot.jpg", 1, "PNG"},
         BadLine{"ScreenshotFolder", "screenshot pictures/", 1, "names a folder"},
-        BadLine{"AlbumPath", "album ../secret.png", 1, "not a plain file name"}),
+        BadLine{"AlbumPath", "album ../secret.png", 1, "not a plain file name"},
+        BadLine{"TypeNothing", "type", 1, "the text may not be empty"},
+        BadLine{"TypeOnlyTheBlank", "type ", 1, "the text may not be empty"},
+        BadLine{"NoSuchKey", "key Tab", 1, "there is no key \"Tab\" (keys: Backspace, Delete"}),
     [](const ::testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });
 
 TEST_F(ScriptRunnerTest, ReadsCommentsQuotesBlankLinesAndWindowsLineEnds) {
@@ -267,6 +297,30 @@ TEST_F(ScriptRunnerTest, ShakeJoltsTheAccelerometerAndSettlesBackToRest) {
     EXPECT_EQ(samples->x[2], samples->x[3]); // a calm pair ends it
 }
 
+TEST_F(ScriptRunnerTest, TypesTheRestOfTheLineAsItStandsAndPressesKeys) {
+    ASSERT_EQ(run("tap nameField\n"
+                  "type  \"quoted\" # not a comment\n"
+                  "key Left\n"
+                  "key backspace\n"
+                  "type X\n"),
+              "");
+    EXPECT_EQ(panel->field->text(), " \"quoted\" # not a commeXt");
+    EXPECT_EQ(runner->steps()[1].text, "type  \"quoted\" # not a comment");
+}
+
+TEST_F(ScriptRunnerTest, EscapeLeavesTheTextThenTakesTheSheetsWayOutThenGoesBack) {
+    ASSERT_EQ(run("tap Compose\nadvance 0.5\ntype hi\nkey Escape\n"), "");
+    ASSERT_TRUE(panel->sheet);
+    EXPECT_EQ(panel->sheet->text->text(), "hi") << "the sheet's text had focus when it appeared";
+    EXPECT_FALSE(panel->sheet->text->isFirstResponder()) << "the first Escape leaves the text";
+    EXPECT_EQ(panel->sheet->escapes, 0);
+    ASSERT_EQ(run("key Escape\nadvance 0.5\n"), "");
+    EXPECT_EQ(panel->sheet->escapes, 1);
+    EXPECT_EQ(host.driver().topViewController(), panel);
+    ASSERT_EQ(run("key Escape\nadvance 0.5\n"), "");
+    EXPECT_NE(host.driver().topViewController(), panel) << "without a sheet, Escape is the back button";
+}
+
 TEST_F(ScriptRunnerTest, WaitLetsWorkersFinishAndHandBack) {
     ASSERT_EQ(run("tap Work\nwait\n"), "");
     EXPECT_TRUE(panel->workDone);
@@ -310,7 +364,10 @@ INSTANTIATE_TEST_SUITE_P(
         Stop{"NoSuchAlertButton", "advance 0\ntap Ask\nalert 2", "the alert has no button 2 (it has 2)"},
         Stop{"NoSuchAlertCaption", "advance 0\ntap Ask\nalert Maybe", "the alert has no button \"Maybe\""},
         Stop{"NoBackButton", "back\nadvance 1\nback", "no back button"},
-        Stop{"NoPhotoLibrary", "advance 0\nadvance 0\nalbum a.png", "the photo library is not on screen"}),
+        Stop{"NoPhotoLibrary", "advance 0\nadvance 0\nalbum a.png", "the photo library is not on screen"},
+        Stop{"TypeWithoutFocus", "advance 0\nadvance 0\ntype hello", "no text field has focus"},
+        Stop{"KeyWithoutFocus", "advance 0\nadvance 0\nkey Backspace", "no text field has focus"},
+        Stop{"EscapeUnderAnAlert", "advance 0\ntap Ask\nkey Escape", "an alert is waiting for an answer"}),
     [](const ::testing::TestParamInfo<Stop>& info) { return std::string(info.param.name); });
 
 TEST_F(ScriptRunnerTest, PicksAnAlbumPictureByItsFileName) {

@@ -4,7 +4,11 @@
 #   2. a mouse drag sent with xdotool moves the selection rectangle exactly as the same drag in a
 #      headless script does;
 #   3. a click is a tap, and Escape is the back button;
-#   4. SIGTERM (as the close button) ends the program with status 0.
+#   4. the desktop's keyboard types into the Sina Weibo compose sheet, and Post sends exactly what
+#      was typed to the outbox; the window shows the installed icon;
+#   5. a Chinese text typed into the mail composer (through the window's text input) is exactly
+#      what the sent mail's body carries;
+#   6. SIGTERM (as the close button) ends the program with status 0.
 # Every wait has a time limit. Exit 77 (skipped) when a tool is missing.
 #
 # usage: window_test.sh PELLORA_BINARY SOURCE_DIR
@@ -13,7 +17,7 @@ set -uo pipefail
 pellora=$1
 source_dir=$2
 
-for tool in Xvfb xdotool import compare timeout; do
+for tool in Xvfb xdotool xprop import compare timeout python3; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "window test skipped: $tool is not installed (scripts/install-deps.sh installs it)"
     exit 77
@@ -165,6 +169,79 @@ timeout 10 xdotool mousemove --window "$window_id" 52 1092 click 1 || fail "xdot
 wait_for 10 shows "$work/picker-home/picker.png" || fail "a click on Front Pic did not open the picture-source screen"
 echo "ok: a click is a tap and Escape is the back button"
 
-# --- 4. the end ---
+stop_window
+
+# What the one file matching the pattern holds: a post's text (post-text) or a mail's decoded
+# body (mail-body); fails while there is not exactly one such file.
+only_file() { # pattern what
+  python3 - "$1" "$2" <<'PY'
+import email, glob, plistlib, sys
+found = glob.glob(sys.argv[1])
+if len(found) != 1:
+    sys.exit(1)
+with open(found[0], "rb") as f:
+    if sys.argv[2] == "post-text":
+        print(plistlib.load(f)["text"])
+    else:
+        print(email.message_from_binary_file(f).get_payload(decode=True).decode("utf-8"))
+PY
+}
+
+# --- 4. typing into the compose sheet ---
+# The example's cut and blend (without its pictures and the save), then the share screen's Sina
+# Weibo row: the sheet opens with its text focused, the caret after "#Pellora#".
+sed -e '/^tap savebutton/,$d' -e '/^screenshot /d' -e '/^share-image /d' "$example" >"$work/share.script"
+{ cat "$work/share.script"; printf 'tap sinabutton\nadvance 0.5\n'; } >"$work/weibo.script"
+start_window "$work/weibo.script" "$work/weibo-home" "$work/weibo.log"
+wait_for_script "$work/weibo.log"
+icon=$(timeout 5 xprop -id "$window_id" _NET_WM_ICON 2>&1)
+[[ "$icon" == *"Icon (64 x 64)"* ]] || fail "the window shows no icon (${icon:0:80})"
+# Types the text with the desktop's keyboard, then clicks the button on the right of the sheet's
+# header (Post, Send) at (288, 22) points. Keys go to the window that has the desktop's focus; a
+# moment lets the focus settle first. A character the keyboard map lacks (Chinese) is typed
+# through a key xdotool maps to it for the moment and then maps back: the slow pace gives the
+# program time to read the key while it still means that character.
+type_and_send() {
+  timeout 10 xdotool windowfocus --sync "$window_id" || fail "xdotool could not focus the window"
+  sleep 1
+  timeout 60 xdotool type --delay 250 "$1" || fail "xdotool could not type"
+  timeout 10 xdotool mousemove --window "$window_id" 576 44 click 1 || fail "xdotool could not click the header's button"
+}
+typed="Posted from the window, 100% typed"
+type_and_send "$typed"
+post_text() { only_file "$work/weibo-home/data/outbox/*-sinaweibo/post.plist" post-text; }
+wait_for 10 post_text >/dev/null || fail "Post left no outbox entry"
+[ "$(post_text)" = "#Pellora#$typed" ] || fail "the post carries \"$(post_text)\", not what was typed"
+stop_window
+echo "ok: what is typed into the compose sheet is what is posted; the window shows the icon"
+
+# --- 5. a Chinese text in the mail composer ---
+# The composer shows only with a sender address set; its body has focus, the caret at its end.
+mkdir -p "$work/mail-home/config"
+cat >"$work/mail-home/config/Settings.plist" <<'PLIST'
+<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+	<key>MailComposer</key>
+	<dict>
+		<key>SenderAddress</key>
+		<string>tester@example.org</string>
+	</dict>
+</dict>
+</plist>
+PLIST
+{ cat "$work/share.script"; printf 'tap feedbackbutton\nadvance 0.5\n'; } >"$work/mail.script"
+start_window "$work/mail.script" "$work/mail-home" "$work/mail.log"
+wait_for_script "$work/mail.log"
+chinese="抠图很好用，谢谢！"
+type_and_send "$chinese"
+mail_body() { only_file "$work/mail-home/data/outbox/mail/*.eml" mail-body; }
+wait_for 10 mail_body >/dev/null || fail "Send left no mail in the outbox"
+expected="<p>Hello,</p><p>here is what I think of Pellora:</p><p>$chinese</p>"
+[ "$(mail_body)" = "$expected" ] || fail "the mail's body is \"$(mail_body)\", not the typed text"
+echo "ok: a Chinese text typed into the mail composer is what the mail carries"
+
+# --- 6. the end ---
 stop_window
 echo "ok: the window closes with status 0"

@@ -17,6 +17,10 @@
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScrollView.h"
+#include "platform/ui/UITextView.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIStringDrawing.h"
+#include "platform/graphics/UITextLayout.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
@@ -280,6 +284,28 @@ TEST_P(ComposeSheets, PostGivesOneAlertAndOneOutboxEntryCancelNeither) {
     session.ui().answerAlert(0);
 }
 
+TEST_P(ComposeSheets, TheTextHasFocusAndWhatIsTypedIsPosted) {
+    const SheetCase& c = GetParam();
+    ShareSession session;
+    auto sheet = openSheet(session);
+    ASSERT_TRUE(sheet);
+    auto text = std::dynamic_pointer_cast<UITextView>(sheet->outlet("textView"));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(session.ui().focusedTextInput(), text) << "the text has focus as the sheet appears";
+    EXPECT_EQ(text->selectedRange(), (std::pair<size_t, size_t>{c.text.size(), c.text.size()})) << "the caret at its end";
+    session.ui().typeText(" 测试 <typed>");
+    session.ui().pressKey(UIKey::Backspace);
+    maybeScreenshot(session, std::string("compose-typed-") + c.name + ".png");
+    session.ui().tap("postButton");
+    session.ui().advance(1);
+    const auto entries = folderEntries(OutboxDirectory());
+    ASSERT_EQ(entries.size(), 1u);
+    auto record = std::dynamic_pointer_cast<NSDictionary>(
+        NSPropertyListSerialization::readFromFile(OutboxDirectory() + "/" + entries[0] + "/post.plist"));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->objectForKeyAs<NSString>("text")->string(), c.text + " 测试 <typed");
+}
+
 INSTANTIATE_TEST_SUITE_P(ThreeServices, ComposeSheets, ::testing::ValuesIn(sheetCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -318,18 +344,113 @@ TEST(ComposeSheetsHeld, ASheetAskedForWhileOneIsUpIsNotShownAndTheFirstStillPost
     EXPECT_NE(entries[0].find("-twitter"), std::string::npos);
 }
 
-TEST(ComposeSheetsHeld, APostThatCannotBeWrittenIsNoSuccess) {
+TEST(ComposeSheetsHeld, APostThatCannotBeWrittenSaysSoAndTheSheetStaysToTryAgain) {
     ShareSession session;
     session.open();
     session.ui().tap("twitterbutton");
     session.ui().advance(1);
+    auto sheet = session.presented();
+    session.ui().typeText(" again");
     createDirectoryAtPath(session.dataFolder());
     std::ofstream(OutboxDirectory()) << "not a folder";
+    session.clearLog();
     session.ui().tap("postButton");
     session.ui().advance(1);
-    EXPECT_TRUE(session.alerts().empty()) << "no success alert for a post that went nowhere";
+    const auto alerts = session.alerts();
+    ASSERT_EQ(alerts.size(), 1u) << "the person is told";
+    EXPECT_EQ(alerts[0].first, "Cannot Post");
+    EXPECT_NE(alerts[0].second.find("The post to Twitter was not sent: "), std::string::npos) << alerts[0].second;
     EXPECT_TRUE(session.logContains("Outbox: the twitter post could not be written"));
+    EXPECT_EQ(session.presented(), sheet) << "not closed as if cancelled";
+    EXPECT_FALSE(session.logContains("start completion block")) << "no result yet";
+
+    // Once the outbox can be written, Post sends what the sheet still holds.
+    session.ui().answerAlert(0);
+    std::remove(OutboxDirectory().c_str());
+    session.ui().tap("postButton");
+    session.ui().advance(1);
     EXPECT_FALSE(session.presented());
+    EXPECT_EQ(session.alerts(), (Alerts{{"Twitter Message", "Post Successfull"}}));
+    const auto entries = folderEntries(OutboxDirectory());
+    ASSERT_EQ(entries.size(), 1u);
+    auto record = std::dynamic_pointer_cast<NSDictionary>(
+        NSPropertyListSerialization::readFromFile(OutboxDirectory() + "/" + entries[0] + "/post.plist"));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->objectForKeyAs<NSString>("text")->string(), "Brambleworks again");
+}
+
+// ---- The compose sheet's text beside the picture ----
+
+// The text laid out at the width the sheet's text view gives it, as a label would set it.
+CGSize laidOut(const std::shared_ptr<UITextView>& view) {
+    UITextStyle style;
+    style.font = view->font();
+    style.numberOfLines = 0;
+    style.lineBreakMode = NSLineBreakByWordWrapping;
+    const CGSize size = UITextMeasure(view->text(), style, view->textContainerWidth());
+    return {size.width, size.height + 2 * UITextView::kTextInset};
+}
+
+TEST(ComposeSheetText, TheTencentWeiboSheetDrawsItsWholeLinkBesideThePicture) {
+    ShareSession session({.language = "zh-Hans"});
+    session.open();
+    session.ui().tap("facebookbutton");  // row 3: Tencent Weibo's system sheet on 7.0
+    session.ui().advance(1);
+    auto sheet = std::dynamic_pointer_cast<SLComposeViewController>(session.presented());
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(sheet->serviceType(), SLServiceTypeTencentWeibo);
+    auto text = std::dynamic_pointer_cast<UITextView>(sheet->outlet("textView"));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text(), "https://brambleworks.example/pellora");
+    text->resignFirstResponder();  // no caret in the picture
+    session.ui().runUntilIdle();
+
+    // Beside the picture the link takes more than one line, and every line fits the frame.
+    const CGSize whole = laidOut(text);
+    EXPECT_GT(whole.height, 2 * text->font()->lineHeight());
+    EXPECT_LE(whole.height, text->bounds().size.height);
+    EXPECT_NEAR(text->contentSize().height, whole.height, 1);
+    EXPECT_EQ(text->contentOffset().y, 0);
+    maybeScreenshot(session, "compose-tencent-zh.png");
+
+    // The last line is drawn: ink where it lies inside the field.
+    const UITextLayout layout(text->text(), text->font(), text->textContainerWidth());
+    const CGRect last = layout.caretRectForIndex(text->text().size());
+    const CGRect band = text->convertRect_toView(
+        CGRectMake(UITextView::kTextInset, UITextView::kTextInset + last.origin.y, last.origin.x, last.size.height), nullptr);
+    ASSERT_LE(CGRectGetMaxY(band), CGRectGetMaxY(text->convertRect_toView(text->bounds(), nullptr)));
+    auto picture = session.ui().snapshot();
+    const CGImageRef& bitmap = picture->CGImage();
+    const CGFloat scale = picture->scale();
+    int ink = 0;
+    for (int y = static_cast<int>(band.origin.y * scale); y < static_cast<int>(CGRectGetMaxY(band) * scale); ++y) {
+        for (int x = static_cast<int>(band.origin.x * scale); x < static_cast<int>(CGRectGetMaxX(band) * scale); ++x) {
+            const uint8_t* p = bitmap->bytes() + y * bitmap->bytesPerRow() + x * 4;
+            if (p[0] < 140 && p[1] < 140 && p[2] < 140) ++ink;
+        }
+    }
+    EXPECT_GT(ink, 40) << "the link's last line is on screen";
+}
+
+TEST(ComposeSheetText, ALongTextScrollsInsideItsFieldToItsLastLine) {
+    ShareSession session;
+    auto screen = session.open();
+    std::string text = "A rocket in a meadow, cut out and blended:";
+    for (int i = 0; i < 30; ++i) text += " word" + std::to_string(i);
+    auto sheet = SLComposeViewController::composeViewControllerForServiceType(SLServiceTypeTwitter);
+    sheet->setInitialText(text);
+    sheet->addImage(session.picture());
+    screen->presentViewController_animated_completion(sheet, true, nullptr);
+    session.ui().advance(1);
+    auto view = std::dynamic_pointer_cast<UITextView>(sheet->outlet("textView"));
+    ASSERT_TRUE(view);
+    const CGSize whole = laidOut(view);
+    EXPECT_GT(whole.height, view->bounds().size.height) << "taller than its field";
+    EXPECT_NEAR(view->contentSize().height, whole.height, 1) << "measured at the width it is drawn at";
+    EXPECT_NEAR(view->contentOffset().y, whole.height - view->bounds().size.height, 1)
+        << "scrolled to the caret at its end";
+    EXPECT_LE(CGRectGetMaxY(view->caretRect()), CGRectGetMaxY(view->bounds()));
+    maybeScreenshot(session, "compose-long.png");
 }
 
 } // namespace

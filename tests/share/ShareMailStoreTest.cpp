@@ -6,6 +6,9 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/UIAlertView.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UITextField.h"
+#include "platform/ui/UITextView.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +180,107 @@ TEST(FeedbackMail, AChineseSubjectSurvivesAsAnEncodedWord) {
     EXPECT_EQ(raw.find("意见反馈"), std::string::npos) << "no raw UTF-8 in the headers";
     EXPECT_EQ(parsedByPython(folder + "/" + files[0]).substr(0, std::string("意见反馈\n").size()), "意见反馈\n");
 }
+
+// The composer of a session with a sender, shown.
+std::shared_ptr<MFMailComposeViewController> openComposer(ShareSession& session) {
+    session.writeUserSettings(senderSettings(kSender));
+    session.open();
+    session.ui().tap("feedbackbutton");
+    session.ui().advance(1);
+    return std::dynamic_pointer_cast<MFMailComposeViewController>(session.presented());
+}
+
+TEST(FeedbackMail, WhatIsTypedIsWhatIsSentWithTheBodyEscaped) {
+    ShareSession session;
+    auto composer = openComposer(session);
+    ASSERT_TRUE(composer);
+    auto body = std::dynamic_pointer_cast<UITextView>(composer->outlet("bodyView"));
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->text(), "Hello,\nhere is what I think of Pellora:\n") << "the HTML body as a person reads it";
+    EXPECT_EQ(session.ui().focusedTextInput(), body) << "the body has focus as the composer appears";
+    session.ui().typeText("<script>alert('x')</script> & 好");
+
+    session.ui().tap("subjectField");
+    std::dynamic_pointer_cast<UITextField>(composer->outlet("subjectField"))->selectAll();
+    session.ui().typeText("Pellora 反馈");
+    EXPECT_EQ(composer->headingLabel()->text(), "Pellora 反馈") << "the heading follows the subject";
+    session.ui().tap("toField");
+    std::dynamic_pointer_cast<UITextField>(composer->outlet("toField"))->selectAll();
+    session.ui().typeText(" a@example.org,b@example.org ");
+    maybeScreenshot(session, "mail-typed.png");
+
+    session.ui().tap("sendButton");
+    session.ui().advance(1);
+    EXPECT_EQ(session.alerts(), (Alerts{{"", NSLocalizedString("mailsendsucess")}}));
+    const std::string folder = session.dataFolder() + "/outbox/mail";
+    const auto files = folderEntries(folder);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(parsedByPython(folder + "/" + files[0]),
+              "Pellora 反馈\na@example.org, b@example.org\ntext/html\nTrue True\n"
+              "<p>Hello,</p><p>here is what I think of Pellora:</p>"
+              "<p>&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; 好</p>");
+}
+
+class HeaderLineBreaks : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HeaderLineBreaks, FailTheMailRatherThanForgeAHeader) {
+    ShareSession session;
+    auto composer = openComposer(session);
+    ASSERT_TRUE(composer);
+    session.ui().tap(GetParam());
+    // As a paste would bring it: a field takes no Enter, but pasted text keeps its breaks.
+    session.ui().typeText("\r\nBcc: everyone@example.org");
+    session.ui().tap("sendButton");
+    session.ui().advance(1);
+    EXPECT_EQ(session.alerts(), (Alerts{{"", NSLocalizedString("mailmailsendfailed")}}));
+    EXPECT_FALSE(session.presented());
+    EXPECT_TRUE(folderEntries(session.dataFolder() + "/outbox/mail").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, HeaderLineBreaks, ::testing::Values("subjectField", "toField"));
+
+// ---- Escape on the share screen's sheets ----
+
+struct EscapeCase {
+    const char* name;
+    const char* row;
+    int escapes;            // the sheets with text: the first leaves the text
+    bool withSender;
+};
+
+void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.name; }
+
+class EscapeOnSheets : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(EscapeOnSheets, IsTheirCancel) {
+    const EscapeCase& c = GetParam();
+    ShareSession session;
+    if (c.withSender) session.writeUserSettings(senderSettings(kSender));
+    auto screen = session.open();
+    session.ui().tap(c.row);
+    session.ui().runUntilIdle();
+    session.ui().advance(1);
+    ASSERT_TRUE(session.presented());
+    for (int i = 1; i < c.escapes; ++i) {
+        session.ui().pressEscape();
+        EXPECT_TRUE(session.presented()) << "the first Escape only leaves the text";
+        EXPECT_FALSE(session.ui().focusedTextInput());
+    }
+    session.ui().pressEscape();
+    session.ui().advance(1);
+    EXPECT_FALSE(session.presented());
+    EXPECT_EQ(session.ui().topViewController(), screen);
+    EXPECT_TRUE(session.alerts().empty()) << "cancelled, as Cancel would";
+    EXPECT_TRUE(folderEntries(OutboxDirectory()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheets, EscapeOnSheets,
+    ::testing::Values(EscapeCase{"ComposeSheet", "twitterbutton", 2, false},
+                      EscapeCase{"MailComposer", "feedbackbutton", 2, true},
+                      EscapeCase{"StoreSheet", "mebutton", 1, false},
+                      EscapeCase{"MorePicker", "More", 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Store sheet ----
 

@@ -241,4 +241,30 @@ TEST(MailAddress, StandsInAMailLinkEncodedWhereItMustBe) {
     for (const auto& [address, link] : cases) EXPECT_EQ(mailtoAddress(address), link) << address;
 }
 
+TEST(MailMessage, TypedTextBecomesAnEscapedHTMLBodyAndReadsBack) {
+    struct Case {
+        const char* text;
+        const char* html;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"Hi", "<p>Hi</p>"},
+        {"Hi\n", "<p>Hi</p>"},
+        {"one\n\nthree", "<p>one</p><p><br></p><p>three</p>"},
+        {"<script>alert('x')</script>", "<p>&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;</p>"},
+        {"a & \"b\" 你好", "<p>a &amp; &quot;b&quot; 你好</p>"},
+        {"line\r\nnext", "<p>line</p><p>next</p>"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MailHTMLFromText(c.text), c.html) << c.text;
+        // What the composer shows of the body it made is what was typed, line by line.
+        std::string shown = MailReadableText(c.html);
+        std::string typed = c.text;
+        typed.erase(std::remove(typed.begin(), typed.end(), '\r'), typed.end());
+        if (!typed.empty() && typed.back() != '\n') typed += '\n';
+        EXPECT_EQ(shown, typed) << c.text;
+    }
+    EXPECT_EQ(MailReadableText("<p>Hello,</p><p>A &amp; B&nbsp;&lt;3 &unknown;</p>"), "Hello,\nA & B\u00A0<3 &unknown;\n");
+}
+
 } // namespace

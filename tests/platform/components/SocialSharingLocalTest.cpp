@@ -368,4 +368,70 @@ TEST_F(LocalSharingTest, TheNicknameFallsBackToTheLoginName) {
     EXPECT_NE(nickname, "Wren Alder");
 }
 
+TEST_F(LocalSharingTest, TheEditViewsTextIsThePersonsAndTakesFocusAsTheOptionsSay) {
+    for (const bool showKeyboard : {false, true}) {
+        SCOPED_TRACE(showKeyboard ? "keyboard on appear" : "no keyboard on appear");
+        auto options = SocialSharing::
+            shareOptionsWithTitle_oneKeyShareList_qqButtonHidden_wxSessionButtonHidden_wxTimelineButtonHidden_showKeyboardOnAppear_shareViewDelegate_friendsViewDelegate_picViewerViewDelegate(
+                std::nullopt, SocialSharing::shareTypeList({ShareTypeSinaWeibo}), false, false, false, showKeyboard,
+                nullptr, nullptr, nullptr);
+        sharing->showShareViewWithType_container_content_statusBarTips_authOptions_shareOptions_result(
+            ShareTypeSinaWeibo, SocialSharing::container(), content(), true, auth(), options, recorder());
+        ui().advance(1);
+        if (auto page = std::dynamic_pointer_cast<ShareAuthViewController>(top())) {
+            ui().tap("Authorise");
+            ui().advance(1);
+        }
+        auto edit = std::dynamic_pointer_cast<ShareEditViewController>(top());
+        ASSERT_TRUE(edit);
+        auto text = std::dynamic_pointer_cast<UITextView>(edit->outlet("shareText"));
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->text(), "A meadow with a rocket");
+        EXPECT_EQ(ui().focusedTextInput() != nullptr, showKeyboard);
+        if (!showKeyboard) {
+            ui().tap("shareText");
+            EXPECT_EQ(ui().focusedTextInput(), text) << "a tap gives it focus";
+        }
+        text->selectAll();
+        ui().typeText("Rocket, meadow, 你好 <3");
+        ui().tap("Send");
+        ui().advance(1);
+    }
+    const auto entries = posts();
+    ASSERT_EQ(entries.size(), 2u);
+    for (const auto& entry : entries) {
+        EXPECT_EQ(text(record(entry), "content"), "Rocket, meadow, 你好 <3") << "what the person wrote goes out";
+        EXPECT_EQ(text(record(entry), "defaultContent"), "A meadow with a rocket");
+    }
+}
+
+TEST_F(LocalSharingTest, EscapeIsEachViewsCancel) {
+    share(ShareTypeQZone);
+    ASSERT_TRUE(std::dynamic_pointer_cast<ShareAuthViewController>(top()));
+    ui().pressEscape();
+    ui().advance(1);
+    EXPECT_FALSE(std::dynamic_pointer_cast<ShareAuthViewController>(top()));
+    EXPECT_EQ(outcomes, (std::vector<Outcome>{{ShareTypeQZone, ShareResponseStateCancel, 0, ""}}));
+
+    share(ShareTypeQZone);
+    ui().tap("Authorise");
+    ui().advance(1);
+    ASSERT_TRUE(std::dynamic_pointer_cast<ShareEditViewController>(top()));
+    ui().pressEscape();
+    ui().advance(1);
+    EXPECT_EQ(top(), root);
+    EXPECT_EQ(outcomes.size(), 2u);
+    EXPECT_EQ(outcomes.back().state, ShareResponseStateCancel);
+
+    sharing->showShareSheet_sheetList_content_statusBarTips_authOptions_shareOptions_result(
+        SocialSharing::container(), nullptr, content(), true, auth(), nullptr, recorder());
+    ui().advance(1);
+    ASSERT_TRUE(std::dynamic_pointer_cast<ShareSheetViewController>(top()));
+    ui().pressEscape();
+    ui().advance(1);
+    EXPECT_EQ(top(), root);
+    EXPECT_EQ(outcomes.size(), 2u) << "the picker closes without a report";
+    EXPECT_TRUE(posts().empty());
+}
+
 } // namespace

@@ -1,5 +1,5 @@
 // The window host on SDL's display-less driver: what fails in one touch or task is logged and
-// the screen goes on.
+// the screen goes on; the keyboard and the desktop's text input type into the focused text.
 #include "platform/foundation/RunLoop.h"
 #include "platform/host/WindowHost.h"
 #include "platform/ui/UIKit.h"
@@ -30,6 +30,17 @@ public:
     }
 };
 
+// A window host showing the screen; nullptr, with the reason, where SDL gives no window.
+std::unique_ptr<WindowHost> showing(const std::shared_ptr<UIViewController>& screen, std::string* why) {
+    auto host = WindowHost::open({.screenHeight = 568, .scale = 1}, why);
+    if (!host) return nullptr;
+    auto board = std::make_shared<UIStoryboard>();
+    board->addScene("main", [screen] { return screen; });
+    board->setInitialScene("main");
+    host->launch(nullptr, board);
+    return host;
+}
+
 void pushClick(int x, int y) {
     for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
         SDL_Event event{};
@@ -44,13 +55,9 @@ void pushClick(int x, int y) {
 TEST(WindowHost, AFailingTouchTaskOrTimerIsLoggedAndTheScreenGoesOn) {
     ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
     std::string why;
-    auto host = WindowHost::open({.screenHeight = 568, .scale = 1}, &why);
-    if (!host) GTEST_SKIP() << why;
     auto screen = std::make_shared<Screen>();
-    auto board = std::make_shared<UIStoryboard>();
-    board->addScene("main", [screen] { return screen; });
-    board->setInitialScene("main");
-    host->launch(nullptr, board);
+    auto host = showing(screen, &why);
+    if (!host) GTEST_SKIP() << why;
 
     LogCapture log;
     bool ranAfter = false;
@@ -67,6 +74,98 @@ TEST(WindowHost, AFailingTouchTaskOrTimerIsLoggedAndTheScreenGoesOn) {
     pushClick(70, 222);
     ASSERT_TRUE(host->pumpOnce(0));
     EXPECT_EQ(screen->taps, 1);
+}
+
+void pushKey(SDL_Keycode key, Uint16 modifiers = KMOD_NONE) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = key;
+    event.key.keysym.mod = modifiers;
+    SDL_PushEvent(&event);
+}
+
+void pushText(const char* text) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    SDL_strlcpy(event.text.text, text, sizeof event.text.text);
+    SDL_PushEvent(&event);
+}
+
+void pushComposition(const char* text, int caret) {
+    SDL_Event event{};
+    event.type = SDL_TEXTEDITING;
+    SDL_strlcpy(event.edit.text, text, sizeof event.edit.text);
+    event.edit.start = caret;
+    SDL_PushEvent(&event);
+}
+
+TEST(WindowHost, TheKeyboardTypesIntoTheFocusedTextAndTextInputFollowsFocus) {
+    ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
+    std::string why;
+    auto screen = std::make_shared<UIViewController>();
+    auto host = showing(screen, &why);
+    if (!host) GTEST_SKIP() << why;
+    auto field = std::make_shared<UITextField>(CGRectMake(10, 100, 300, 40));
+    screen->view()->addSubview(field);
+    auto pump = [&] {
+        for (int round = 0; round < 3; ++round) ASSERT_TRUE(host->pumpOnce(0));
+    };
+
+    struct Shakes : UIAccelerometerDelegate {
+        int samples = 0;
+        void accelerometer_didAccelerate(const std::shared_ptr<UIAccelerometer>&,
+                                         const std::shared_ptr<UIAcceleration>&) override {
+            ++samples;
+        }
+    };
+    auto shakes = std::make_shared<Shakes>();
+    UIAccelerometer::sharedAccelerometer()->setDelegate(shakes);
+
+    pump();
+    EXPECT_FALSE(SDL_IsTextInputActive()) << "no text has focus";
+    pushText("x");
+    pump();
+    EXPECT_EQ(field->text(), "") << "typing without focus goes nowhere";
+
+    ASSERT_TRUE(field->becomeFirstResponder());
+    pump();
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    pushText("a\xE4\xB8\xAD");  // "a中"
+    pushComposition("ni", 1);
+    pump();
+    EXPECT_EQ(field->text(), "a中");
+    EXPECT_EQ(field->markedText(), "ni");
+    pushKey(SDLK_BACKSPACE);  // the input method's while it composes
+    pushText("你");
+    pushKey(SDLK_BACKSPACE);
+    pushKey(SDLK_s);          // a letter comes as text, not as a shake
+    pump();
+    EXPECT_EQ(field->text(), "a中");
+    EXPECT_EQ(field->markedText(), "");
+
+    pushKey(SDLK_a, KMOD_LCTRL);
+    pushKey(SDLK_c, KMOD_LCTRL);
+    pump();
+    char* copied = SDL_GetClipboardText();
+    EXPECT_STREQ(copied, "a中") << "Ctrl+C copies to the desktop's clipboard";
+    SDL_free(copied);
+    SDL_SetClipboardText("-");
+    pushKey(SDLK_RIGHT);
+    pushKey(SDLK_v, KMOD_RCTRL);
+    pushKey(SDLK_LEFT);
+    pushKey(SDLK_DELETE);
+    pump();
+    EXPECT_EQ(field->text(), "a中");
+
+    pushKey(SDLK_ESCAPE);
+    pump();
+    EXPECT_FALSE(field->isFirstResponder()) << "Escape leaves the text";
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    EXPECT_EQ(shakes->samples, 0) << "S typed into the text shook nothing";
+    pushKey(SDLK_s);
+    pump();
+    EXPECT_GT(shakes->samples, 0) << "without a text, S shakes the phone";
+    UIAccelerometer::sharedAccelerometer()->setDelegate(nullptr);
 }
 
 } // namespace

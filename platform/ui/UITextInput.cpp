@@ -1,0 +1,277 @@
+#include "platform/ui/UITextInput.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UITextLayout.h"
+#include "platform/ui/UIPasteboard.h"
+#include "platform/ui/UIView.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace {
+
+struct KeyName {
+    UIKey key;
+    const char* name;
+};
+constexpr std::array<KeyName, 8> kKeyNames{{{UIKey::Backspace, "Backspace"},
+                                            {UIKey::Delete, "Delete"},
+                                            {UIKey::Enter, "Enter"},
+                                            {UIKey::Left, "Left"},
+                                            {UIKey::Right, "Right"},
+                                            {UIKey::Home, "Home"},
+                                            {UIKey::End, "End"},
+                                            {UIKey::Escape, "Escape"}}};
+
+bool sameWord(const std::string& a, const char* b) {
+    const std::string other(b);
+    return a.size() == other.size() && std::equal(a.begin(), a.end(), other.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The caret stop at or before index.
+size_t stopAtOrBefore(const std::string& text, size_t index) {
+    const auto stops = UITextCaretStops(text);
+    auto it = std::upper_bound(stops.begin(), stops.end(), std::min(index, text.size()));
+    return it == stops.begin() ? 0 : *std::prev(it);
+}
+
+std::shared_ptr<UIColor> caretColor() { return UIColor::colorWithRed_green_blue_alpha(0, 0.48, 1, 1); }
+std::shared_ptr<UIColor> selectionColor() { return UIColor::colorWithRed_green_blue_alpha(0.7, 0.84, 1, 1); }
+
+} // namespace
+
+std::optional<UIKey> UIKeyNamed(const std::string& name) {
+    for (const auto& entry : kKeyNames)
+        if (sameWord(name, entry.name)) return entry.key;
+    return std::nullopt;
+}
+
+const char* UIKeyNameList() { return "Backspace, Delete, Enter, Left, Right, Home, End or Escape"; }
+
+struct UITextInput::LayoutCache {
+    std::string text;
+    CGFloat width = 0;
+    std::shared_ptr<UIFont> font;
+    std::unique_ptr<UITextLayout> layout;
+};
+
+UITextInput::UITextInput(bool multiline) : multiline_(multiline) {}
+
+UITextInput::~UITextInput() {
+    if (blinkTimer_) blinkTimer_->invalidate();
+}
+
+UIView* UITextInput::owningView() const { return dynamic_cast<UIView*>(const_cast<UITextInput*>(this)); }
+
+void UITextInput::setText(const std::string& text) {
+    text_ = UITextValidUTF8(text);
+    marked_.clear();
+    selectionStart_ = selectionEnd_ = text_.size();
+    changed(true);
+}
+
+std::shared_ptr<UIFont> UITextInput::font() const { return font_ ? font_ : UIFont::systemFontOfSize(17); }
+
+void UITextInput::setFont(std::shared_ptr<UIFont> font) {
+    font_ = std::move(font);
+    changed(false);
+}
+
+std::shared_ptr<UIColor> UITextInput::textColor() const { return textColor_ ? textColor_ : UIColor::blackColor(); }
+
+void UITextInput::setSelectedRange(size_t start, size_t end) {
+    start = stopAtOrBefore(text_, start);
+    end = stopAtOrBefore(text_, std::max(start, end));
+    selectionStart_ = start;
+    selectionEnd_ = end;
+    changed(false);
+}
+
+std::string UITextInput::selectedText() const {
+    return text_.substr(selectionStart_, selectionEnd_ - selectionStart_);
+}
+
+std::string UITextInput::shownText() const {
+    if (marked_.empty()) return text_;
+    return text_.substr(0, selectionStart_) + marked_ + text_.substr(selectionEnd_);
+}
+
+size_t UITextInput::shownCaret() const { return marked_.empty() ? selectionEnd_ : selectionStart_ + markedCaret_; }
+
+void UITextInput::replaceSelection(const std::string& text) {
+    text_ = text_.substr(0, selectionStart_) + text + text_.substr(selectionEnd_);
+    selectionStart_ = selectionEnd_ = selectionStart_ + text.size();
+    marked_.clear();
+    changed(true);
+}
+
+void UITextInput::moveCaret(size_t index) {
+    selectionStart_ = selectionEnd_ = std::min(index, text_.size());
+    changed(false);
+}
+
+void UITextInput::insertText(const std::string& text) {
+    if (!editable_) return;
+    replaceSelection(UITextValidUTF8(text));
+}
+
+void UITextInput::setMarkedText(const std::string& text, size_t caretBytes) {
+    if (!editable_) return;
+    marked_ = UITextValidUTF8(text);
+    markedCaret_ = stopAtOrBefore(marked_, caretBytes);
+    changed(false);
+}
+
+void UITextInput::pressKey(UIKey key) {
+    if (!marked_.empty()) return; // the input method's own keys while it composes
+    const bool selection = selectionStart_ != selectionEnd_;
+    switch (key) {
+    case UIKey::Backspace:
+    case UIKey::Delete:
+        if (!editable_) return;
+        if (!selection) {
+            if (key == UIKey::Backspace) {
+                if (selectionEnd_ == 0) return;
+                selectionStart_ = UITextPreviousCaretStop(text_, selectionEnd_);
+            } else {
+                if (selectionEnd_ == text_.size()) return;
+                selectionEnd_ = UITextNextCaretStop(text_, selectionEnd_);
+            }
+        }
+        replaceSelection("");
+        return;
+    case UIKey::Enter:
+        if (multiline_) insertText("\n");
+        return;
+    case UIKey::Left:
+        moveCaret(selection ? selectionStart_ : UITextPreviousCaretStop(text_, selectionEnd_));
+        return;
+    case UIKey::Right:
+        moveCaret(selection ? selectionEnd_ : UITextNextCaretStop(text_, selectionEnd_));
+        return;
+    case UIKey::Home:
+    case UIKey::End: {
+        const auto line = multiline_ ? textLayout().lineRangeAtIndex(selectionEnd_)
+                                     : std::pair<size_t, size_t>{0, text_.size()};
+        moveCaret(key == UIKey::Home ? line.first : line.second);
+        return;
+    }
+    case UIKey::Escape:
+        return;
+    }
+}
+
+void UITextInput::selectAll() {
+    marked_.clear();
+    selectionStart_ = 0;
+    selectionEnd_ = text_.size();
+    changed(false);
+}
+
+void UITextInput::copy() {
+    if (selectionStart_ == selectionEnd_) return;
+    UIPasteboard::generalPasteboard()->setString(selectedText());
+}
+
+void UITextInput::cut() {
+    if (!editable_ || selectionStart_ == selectionEnd_) return;
+    copy();
+    replaceSelection("");
+}
+
+void UITextInput::paste() {
+    const std::string text = UIPasteboard::generalPasteboard()->string();
+    if (!text.empty()) insertText(text);
+}
+
+const UITextLayout& UITextInput::textLayout() const {
+    const CGFloat width = multiline_ ? std::max<CGFloat>(1, textWidth()) : 0;
+    std::string shown = shownText();
+    const auto shownFont = font();
+    if (!layout_ || layout_->text != shown || layout_->width != width || layout_->font != shownFont) {
+        auto cache = std::make_unique<LayoutCache>();
+        cache->layout = std::make_unique<UITextLayout>(shown, shownFont, width);
+        cache->text = std::move(shown);
+        cache->width = width;
+        cache->font = shownFont;
+        layout_ = std::move(cache);
+    }
+    return *layout_->layout;
+}
+
+CGRect UITextInput::caretRect() const {
+    const CGRect caret = textLayout().caretRectForIndex(shownCaret());
+    const CGPoint origin = textOrigin();
+    return CGRectMake(origin.x + caret.origin.x - 1, origin.y + caret.origin.y, 2, caret.size.height);
+}
+
+bool UITextInput::isCaretShown() const {
+    return caretShown_ && selectionStart_ == selectionEnd_ && owningView()->isFirstResponder();
+}
+
+void UITextInput::drawTextInput(const CGContextRef& c, CGRect clip) const {
+    if (!c) return;
+    const UITextLayout& layout = textLayout();
+    const CGPoint origin = textOrigin();
+    auto shifted = [&](CGRect r) { return CGRectOffset(r, origin.x, origin.y); };
+    const bool focused = owningView()->isFirstResponder();
+    if (focused && marked_.empty() && selectionStart_ != selectionEnd_) {
+        CGContextSetFillColorWithColor(c, selectionColor());
+        for (const CGRect& r : layout.rectsForRange(selectionStart_, selectionEnd_)) CGContextFillRect(c, shifted(r));
+    }
+    layout.drawAtPoint(c, origin, textColor(), clip);
+    if (!marked_.empty()) {
+        CGContextSetFillColorWithColor(c, textColor());
+        for (const CGRect& r : layout.rectsForRange(selectionStart_, selectionStart_ + marked_.size()))
+            CGContextFillRect(c, shifted(CGRectMake(r.origin.x, CGRectGetMaxY(r) - 1.5, r.size.width, 1)));
+    }
+    if (isCaretShown()) {
+        CGContextSetFillColorWithColor(c, caretColor());
+        CGContextFillRect(c, caretRect());
+    }
+}
+
+void UITextInput::placeCaretAtPoint(CGPoint point) {
+    marked_.clear();
+    const CGPoint origin = textOrigin();
+    moveCaret(textLayout().indexAtPoint(CGPointMake(point.x - origin.x, point.y - origin.y)));
+}
+
+void UITextInput::focusDidChange(bool focused) {
+    if (!focused) {
+        if (blinkTimer_) blinkTimer_->invalidate();
+        blinkTimer_.reset();
+        marked_.clear();
+    }
+    changed(false);
+}
+
+void UITextInput::changed(bool textChanged) {
+    restartBlink();
+    textInputDidChange(textChanged);
+}
+
+void UITextInput::restartBlink() {
+    caretShown_ = true;
+    if (blinkTimer_) blinkTimer_->invalidate();
+    blinkTimer_.reset();
+    if (owningView()->isFirstResponder()) scheduleBlink();
+}
+
+void UITextInput::scheduleBlink() {
+    std::weak_ptr<NSObject> weak = owningView()->shared_from_this();
+    blinkTimer_ = NSTimer::scheduledTimerWithTimeInterval(kUITextCaretBlinkSeconds, [weak] {
+        auto view = std::dynamic_pointer_cast<UIView>(weak.lock());
+        auto* input = dynamic_cast<UITextInput*>(view.get());
+        if (!input) return;
+        input->blinkTimer_.reset();
+        if (!view->isFirstResponder()) return; // it left its window without letting go
+        input->caretShown_ = !input->caretShown_;
+        input->scheduleBlink();
+    });
+}

@@ -1,0 +1,103 @@
+// The layout of edited text: caret stops between whole characters, carets and points, lines.
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIStringDrawing.h"
+#include "platform/graphics/UITextLayout.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct StopsCase {
+    const char* name;
+    std::string text;
+    std::vector<size_t> stops;
+};
+
+void PrintTo(const StopsCase& c, std::ostream* os) { *os << c.name; }
+
+class CaretStops : public ::testing::TestWithParam<StopsCase> {};
+
+TEST_P(CaretStops, FallBetweenWholeCharactersAsAPersonSeesThem) {
+    const StopsCase& c = GetParam();
+    EXPECT_EQ(UITextCaretStops(c.text), c.stops);
+    // Stepping from each stop reaches its neighbours, and from inside a character the one before.
+    for (size_t i = 0; i < c.stops.size(); ++i) {
+        const size_t at = c.stops[i];
+        EXPECT_EQ(UITextPreviousCaretStop(c.text, at), i == 0 ? 0 : c.stops[i - 1]) << at;
+        EXPECT_EQ(UITextNextCaretStop(c.text, at), i + 1 == c.stops.size() ? c.text.size() : c.stops[i + 1]) << at;
+        if (i + 1 < c.stops.size() && c.stops[i + 1] > at + 1) {
+            EXPECT_EQ(UITextNextCaretStop(c.text, at + 1), c.stops[i + 1]) << "from inside a character";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, CaretStops,
+    ::testing::Values(StopsCase{"Empty", "", {0}},
+                      StopsCase{"Latin", "ab", {0, 1, 2}},
+                      StopsCase{"Chinese", "a中b", {0, 1, 4, 5}},
+                      StopsCase{"EmojiWithSkinTone", "x\U0001F44B\U0001F3FD", {0, 1, 9}},
+                      StopsCase{"JoinedFamily", "\U0001F468\u200D\U0001F469\u200D\U0001F467", {0, 18}},
+                      StopsCase{"Flag", "\U0001F1E8\U0001F1F3!", {0, 8, 9}},
+                      StopsCase{"CombiningAccent", "e\u0301t", {0, 3, 4}},
+                      StopsCase{"WindowsLineBreak", "a\r\nb", {0, 1, 3, 4}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextLayout, MalformedTextIsRepairedNotCut) {
+    const std::string broken = std::string("a\xE4\xB8") + "b\xFF";
+    const std::string valid = UITextValidUTF8(broken);
+    EXPECT_EQ(valid, "a\uFFFD\uFFFDb\uFFFD") << "each stray byte a mark";
+    EXPECT_EQ(UITextLayout(broken, nullptr, 0).text(), valid);
+}
+
+TEST(TextLayout, WrapsAtItsWidthAsLabelsDo) {
+    const std::string text = "https://brambleworks.example/pellora and some more words to wrap";
+    const auto font = UIFont::systemFontOfSize(16);
+    UITextStyle label;
+    label.font = font;
+    label.numberOfLines = 0;
+    label.lineBreakMode = NSLineBreakByWordWrapping;
+    for (CGFloat width : {80.0, 150.0, 228.0, 300.0}) {
+        SCOPED_TRACE(width);
+        const UITextLayout layout(text, font, width);
+        EXPECT_LE(layout.size().width, width);
+        EXPECT_EQ(std::ceil(layout.size().height), UITextMeasure(text, label, width).height);
+    }
+    EXPECT_EQ(UITextLayout(text, font, 0).lineCount(), 1) << "no width: one line";
+    EXPECT_EQ(UITextLayout("one\ntwo\n", font, 0).lineCount(), 3) << "each break starts a line";
+}
+
+TEST(TextLayout, CaretsAndPointsFindEachOther) {
+    const std::string text = "ab中\ncd";
+    const UITextLayout layout(text, UIFont::systemFontOfSize(20), 0);
+    const CGRect a = layout.caretRectForIndex(0), b = layout.caretRectForIndex(1), end = layout.caretRectForIndex(5);
+    const CGRect next = layout.caretRectForIndex(6);
+    EXPECT_LT(a.origin.x, b.origin.x);
+    EXPECT_LT(b.origin.x, end.origin.x);
+    EXPECT_GT(next.origin.y, a.origin.y) << "after the break: the next line";
+    EXPECT_GT(a.size.height, 0);
+    for (size_t index : {0u, 1u, 2u, 5u, 6u, 7u, 8u}) {
+        const CGRect caret = layout.caretRectForIndex(index);
+        EXPECT_EQ(layout.indexAtPoint({caret.origin.x + 0.5, caret.origin.y + caret.size.height / 2}), index) << index;
+    }
+    // Past the end of a line that ends in a break: that line's end, not the next line's start.
+    EXPECT_EQ(layout.indexAtPoint({500, a.origin.y + 2}), 5u);
+    EXPECT_EQ(layout.lineRangeAtIndex(1), (std::pair<size_t, size_t>{0, 5}));
+    EXPECT_EQ(layout.lineRangeAtIndex(7), (std::pair<size_t, size_t>{6, 8}));
+    // Inside the Chinese character a point gives one of its two sides, never its middle.
+    const size_t inside = layout.indexAtPoint({(b.origin.x + end.origin.x) / 2 + 6, a.origin.y + 2});
+    EXPECT_TRUE(inside == 2 || inside == 5) << inside;
+}
+
+TEST(TextLayout, RangesCoverTheirCharactersLineByLine) {
+    const std::string text = "abc\ndef";
+    const UITextLayout layout(text, UIFont::systemFontOfSize(20), 0);
+    const auto rects = layout.rectsForRange(1, 6);
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_NEAR(rects[0].origin.x, layout.caretRectForIndex(1).origin.x, 0.01);
+    EXPECT_GT(rects[1].origin.y, rects[0].origin.y);
+    EXPECT_NEAR(CGRectGetMaxX(rects[1]), layout.caretRectForIndex(6).origin.x, 0.01);
+    EXPECT_TRUE(layout.rectsForRange(3, 3).empty());
+}
+
+} // namespace

@@ -1,0 +1,253 @@
+// Text views and fields: the editing keys over whole characters, typing and composing, the
+// pasteboard, focus, the blinking caret and keeping the caret in sight.
+#include "UITestSupport.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/CGImage.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TextInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        screen = std::make_shared<RecordingScreen>();
+        host.launchWithRootViewController(screen);
+        textView = std::make_shared<UITextView>(CGRectMake(10, 100, 300, 120));
+        field = std::make_shared<UITextField>(CGRectMake(10, 40, 300, 40));
+        screen->view()->addSubview(field);
+        screen->view()->addSubview(textView);
+    }
+    UIDriver& ui() { return host.driver(); }
+
+    HeadlessHost host;
+    std::shared_ptr<RecordingScreen> screen;
+    std::shared_ptr<UITextView> textView;
+    std::shared_ptr<UITextField> field;
+};
+
+struct KeyCase {
+    const char* name;
+    bool multiline;
+    std::string text;
+    std::pair<size_t, size_t> selection;
+    UIKey key;
+    std::string expectedText;
+    size_t expectedCaret;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+class EditingKeys : public TextInput, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(EditingKeys, ActOnWholeCharactersAndTheLineShown) {
+    const KeyCase& c = GetParam();
+    std::shared_ptr<UIView> view = c.multiline ? std::static_pointer_cast<UIView>(textView) : field;
+    auto input = std::dynamic_pointer_cast<UITextInput>(view);
+    input->setText(c.text);
+    input->setSelectedRange(c.selection.first, c.selection.second);
+    ASSERT_TRUE(view->becomeFirstResponder());
+    ui().pressKey(c.key);
+    EXPECT_EQ(input->text(), c.expectedText);
+    EXPECT_EQ(input->selectedRange(), (std::pair<size_t, size_t>{c.expectedCaret, c.expectedCaret}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, EditingKeys,
+    ::testing::Values(
+        KeyCase{"BackspaceTakesAWholeChineseCharacter", true, "a中b", {4, 4}, UIKey::Backspace, "ab", 1},
+        KeyCase{"BackspaceTakesAWholeEmoji", true, "x\U0001F44B\U0001F3FD", {9, 9}, UIKey::Backspace, "x", 1},
+        KeyCase{"BackspaceAtTheStartDoesNothing", false, "ab", {0, 0}, UIKey::Backspace, "ab", 0},
+        KeyCase{"BackspaceTakesTheSelection", false, "hello", {1, 4}, UIKey::Backspace, "ho", 1},
+        KeyCase{"DeleteTakesAWholeFamily", false, "\U0001F468\u200D\U0001F469\u200D\U0001F467!", {0, 0},
+                UIKey::Delete, "!", 0},
+        KeyCase{"DeleteAtTheEndDoesNothing", true, "ab", {2, 2}, UIKey::Delete, "ab", 2},
+        KeyCase{"LeftStepsOverAFlag", false, "\U0001F1E8\U0001F1F3!", {8, 8}, UIKey::Left,
+                "\U0001F1E8\U0001F1F3!", 0},
+        KeyCase{"LeftGoesToTheSelectionsStart", true, "hello", {1, 4}, UIKey::Left, "hello", 1},
+        KeyCase{"RightGoesToTheSelectionsEnd", true, "hello", {1, 4}, UIKey::Right, "hello", 4},
+        KeyCase{"RightAtTheEndStays", false, "ab", {2, 2}, UIKey::Right, "ab", 2},
+        KeyCase{"EnterStartsALineInAView", true, "ab", {1, 1}, UIKey::Enter, "a\nb", 2},
+        KeyCase{"EnterDoesNothingInAField", false, "ab", {1, 1}, UIKey::Enter, "ab", 1},
+        KeyCase{"HomeGoesToTheStartOfTheLine", true, "one\ntwo", {6, 6}, UIKey::Home, "one\ntwo", 4},
+        KeyCase{"EndGoesToTheEndOfTheLine", true, "one\ntwo", {1, 1}, UIKey::End, "one\ntwo", 3},
+        KeyCase{"HomeInAFieldGoesToTheStart", false, "one two", {5, 5}, UIKey::Home, "one two", 0},
+        KeyCase{"EndInAFieldGoesToTheEnd", false, "one two", {1, 1}, UIKey::End, "one two", 7}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TextInput, TypingReplacesTheSelectionAndRepairsMalformedText) {
+    textView->setText("hello world");
+    textView->setSelectedRange(0, 5);
+    ASSERT_TRUE(textView->becomeFirstResponder());
+    ui().typeText("你好");
+    EXPECT_EQ(textView->text(), "你好 world");
+    EXPECT_EQ(textView->selectedRange(), (std::pair<size_t, size_t>{6, 6}));
+    ui().typeText("\xE4\xB8!");
+    EXPECT_EQ(textView->text(), "你好\uFFFD\uFFFD! world");
+
+    // A range inside a character is moved to the character's start.
+    textView->setSelectedRange(1, 2);
+    EXPECT_EQ(textView->selectedRange(), (std::pair<size_t, size_t>{0, 0}));
+
+    textView->setEditable(false);
+    textView->insertText("x");
+    textView->pressKey(UIKey::Backspace);
+    EXPECT_EQ(textView->text(), "你好\uFFFD\uFFFD! world") << "a text that is not editable takes no typing";
+}
+
+TEST_F(TextInput, ACompositionShowsUntilItIsCommittedAndKeepsItsKeys) {
+    field->setText("ab");
+    ASSERT_TRUE(field->becomeFirstResponder());
+    field->setSelectedRange(1, 1);
+    field->setMarkedText("ni", 2);
+    EXPECT_EQ(field->text(), "ab") << "what is composed is not text yet";
+    EXPECT_EQ(field->markedText(), "ni");
+    field->pressKey(UIKey::Backspace);
+    field->pressKey(UIKey::Left);
+    EXPECT_EQ(field->text(), "ab") << "the input method's keys while it composes";
+    EXPECT_EQ(field->markedText(), "ni");
+    field->insertText("你");
+    EXPECT_EQ(field->text(), "a你b");
+    EXPECT_EQ(field->markedText(), "");
+    EXPECT_EQ(field->selectedRange(), (std::pair<size_t, size_t>{4, 4}));
+    // Ending a composition without text leaves the text as it was.
+    field->setMarkedText("x", 1);
+    field->setMarkedText("", 0);
+    EXPECT_EQ(field->text(), "a你b");
+}
+
+TEST_F(TextInput, CopyCutAndPasteGoThroughTheGeneralPasteboard) {
+    auto pasteboard = UIPasteboard::generalPasteboard();
+    pasteboard->setString("kept");
+    field->setText("Pellora");
+    field->copy();
+    EXPECT_EQ(pasteboard->string(), "kept") << "nothing selected, nothing copied";
+    field->selectAll();
+    field->copy();
+    EXPECT_EQ(pasteboard->string(), "Pellora");
+    field->cut();
+    EXPECT_EQ(field->text(), "");
+    field->paste();
+    field->paste();
+    EXPECT_EQ(field->text(), "PelloraPellora");
+}
+
+TEST_F(TextInput, FocusIsOneViewsAtATimeAndOnlyInAWindow) {
+    auto loose = std::make_shared<UITextView>(CGRectMake(0, 0, 100, 100));
+    EXPECT_FALSE(loose->becomeFirstResponder()) << "no window, no focus";
+    EXPECT_THROW(ui().typeText("x"), NSException) << "nothing has focus yet";
+
+    ASSERT_TRUE(field->becomeFirstResponder());
+    ASSERT_TRUE(textView->becomeFirstResponder());
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_EQ(host.window()->firstResponder(), textView);
+    EXPECT_EQ(ui().focusedTextInput(), textView);
+
+    // An alert takes the keys while it waits.
+    auto alert = std::make_shared<UIAlertView>("Title", "", nullptr, "OK", std::vector<std::string>{});
+    alert->show();
+    EXPECT_EQ(ui().focusedTextInput(), nullptr);
+    EXPECT_THROW(ui().typeText("x"), NSException);
+    ui().answerAlert(0);
+    EXPECT_EQ(ui().focusedTextInput(), textView);
+
+    textView->removeFromSuperview();
+    EXPECT_EQ(host.window()->firstResponder(), nullptr) << "focus leaves with the view";
+    EXPECT_FALSE(textView->isFirstResponder());
+
+    field->setEditable(false);
+    EXPECT_FALSE(field->becomeFirstResponder()) << "a text that is not editable takes no focus";
+}
+
+TEST_F(TextInput, ATapGivesFocusAndPutsTheCaretThere) {
+    textView->setText("first line\nsecond line");
+    field->setText("field");
+    ui().tapAt({CGRectGetMidX(field->frame()), CGRectGetMidY(field->frame())});
+    EXPECT_TRUE(field->isFirstResponder());
+
+    // Just right of where the second line starts, in window coordinates.
+    textView->setSelectedRange(11, 11);
+    const CGRect start = textView->convertRect_toView(textView->caretRect(), nullptr);
+    textView->setSelectedRange(0, 0);
+    ui().tapAt({start.origin.x + 2, CGRectGetMidY(start)});
+    EXPECT_TRUE(textView->isFirstResponder());
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_EQ(textView->selectedRange(), (std::pair<size_t, size_t>{11, 11}));
+}
+
+TEST_F(TextInput, EditingChangedFiresForTheTextNotTheCaret) {
+    int changes = 0;
+    field->addHandler_forControlEvents([&](const std::shared_ptr<NSObject>&) { ++changes; }, UIControlEventEditingChanged);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    ui().typeText("ab");
+    ui().pressKey(UIKey::Left);
+    ui().pressKey(UIKey::Home);
+    EXPECT_EQ(changes, 1);
+    ui().pressKey(UIKey::Delete);
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(TextInput, TheCaretBlinksOnTheClockWhileTheViewHasFocus) {
+    auto& loop = NSRunLoop::mainRunLoop();
+    const size_t timersBefore = loop.pendingTimerCount();
+    EXPECT_FALSE(textView->isCaretShown()) << "no focus, no caret";
+    ASSERT_TRUE(textView->becomeFirstResponder());
+    EXPECT_TRUE(textView->isCaretShown());
+    ui().advance(kUITextCaretBlinkSeconds);
+    EXPECT_FALSE(textView->isCaretShown());
+    ui().advance(kUITextCaretBlinkSeconds);
+    EXPECT_TRUE(textView->isCaretShown());
+    ui().advance(kUITextCaretBlinkSeconds);
+    ui().typeText("a");
+    EXPECT_TRUE(textView->isCaretShown()) << "typing shows the caret at once";
+    ui().advance(kUITextCaretBlinkSeconds * 0.8);
+    EXPECT_TRUE(textView->isCaretShown()) << "and starts its blink again";
+
+    // Drawn where it stands while shown, and not while hidden.
+    const CGRect caret = textView->convertRect_toView(textView->caretRect(), nullptr);
+    auto blueAtCaret = [&] {
+        auto picture = ui().snapshot();
+        const CGImageRef& bitmap = picture->CGImage();
+        const CGFloat scale = picture->scale();
+        const size_t x = static_cast<size_t>(CGRectGetMidX(caret) * scale), y = static_cast<size_t>(CGRectGetMidY(caret) * scale);
+        const uint8_t* pixel = bitmap->bytes() + y * bitmap->bytesPerRow() + x * 4;
+        // The caret's blue is far from the black text and the white page in either byte order.
+        return std::abs(int(pixel[0]) - int(pixel[2])) > 150;
+    };
+    EXPECT_TRUE(blueAtCaret());
+    ui().advance(kUITextCaretBlinkSeconds);
+    EXPECT_FALSE(textView->isCaretShown());
+    EXPECT_FALSE(blueAtCaret());
+
+    textView->resignFirstResponder();
+    EXPECT_FALSE(textView->isCaretShown());
+    EXPECT_EQ(loop.pendingTimerCount(), timersBefore) << "no blinking without focus";
+}
+
+TEST_F(TextInput, TheCaretStaysInSight) {
+    ASSERT_TRUE(textView->becomeFirstResponder());
+    for (int i = 0; i < 12; ++i) {
+        ui().typeText("line " + std::to_string(i));
+        ui().pressKey(UIKey::Enter);
+    }
+    auto inSight = [&](const std::shared_ptr<UIView>& view, const CGRect& caret) {
+        const CGRect shown = view->bounds();
+        return caret.origin.y >= shown.origin.y && CGRectGetMaxY(caret) <= CGRectGetMaxY(shown) &&
+               caret.origin.x >= shown.origin.x && CGRectGetMaxX(caret) <= CGRectGetMaxX(shown);
+    };
+    EXPECT_GT(textView->contentSize().height, textView->bounds().size.height);
+    EXPECT_NEAR(textView->contentOffset().y, textView->maximumContentOffset().y, 1) << "scrolled to the caret at the end";
+    EXPECT_TRUE(inSight(textView, textView->caretRect()));
+    textView->setSelectedRange(0, 0);
+    EXPECT_EQ(textView->contentOffset().y, 0) << "and back to the top with it";
+
+    ASSERT_TRUE(field->becomeFirstResponder());
+    ui().typeText(std::string(120, 'w'));
+    EXPECT_TRUE(inSight(field, field->caretRect())) << "a long line slides left";
+    ui().pressKey(UIKey::Home);
+    EXPECT_TRUE(inSight(field, field->caretRect()));
+    EXPECT_NEAR(field->caretRect().origin.x, UITextField::kTextPadding - 1, 0.5);
+}
+
+} // namespace
