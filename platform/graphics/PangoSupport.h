@@ -19,4 +19,8 @@ PangoContext* measuringPangoContext();
 void fillLayout(const CGContextRef& c, PangoLayout* layout, double x, double y, CGRect clip,
                 const std::shared_ptr<UIColor>& color);
 
+// Lets Pango lay out a long text in time linear in its length (see the definition); call it right
+// after pango_layout_set_text with the same text, before any other attributes are set.
+void cutIntoShortItems(PangoLayout* layout, const char* text, int length);
+
 } // namespace pellora

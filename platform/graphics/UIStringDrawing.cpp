@@ -46,22 +46,6 @@ PangoContext* measuringPangoContext() {
     return holder.context;
 }
 
-} // namespace pellora
-
-namespace {
-
-struct LayoutDeleter {
-    void operator()(PangoLayout* l) const { g_object_unref(l); }
-};
-using LayoutPtr = std::unique_ptr<PangoLayout, LayoutDeleter>;
-
-struct Laid {
-    LayoutPtr layout;
-    int visibleLines = 0;
-    double width = 0, height = 0; // of the visible lines, in points
-    bool noWrapWidth = false;     // laid out without a width: align by hand
-};
-
 // Pango shapes what is left of a run of text anew for every line it breaks off the run, so a long
 // paragraph costs the square of its length (seconds for an address of 50 000 letters). Cut into
 // items of a few hundred bytes, a run lays out in linear time: an attribute that changes nothing
@@ -97,6 +81,22 @@ void cutIntoShortItems(PangoLayout* layout, const char* text, int length) {
     pango_attr_list_unref(list);
 }
 
+} // namespace pellora
+
+namespace {
+
+struct LayoutDeleter {
+    void operator()(PangoLayout* l) const { g_object_unref(l); }
+};
+using LayoutPtr = std::unique_ptr<PangoLayout, LayoutDeleter>;
+
+struct Laid {
+    LayoutPtr layout;
+    int visibleLines = 0;
+    double width = 0, height = 0; // of the visible lines, in points
+    bool noWrapWidth = false;     // laid out without a width: align by hand
+};
+
 bool isTruncating(NSLineBreakMode m) {
     return m == NSLineBreakByTruncatingHead || m == NSLineBreakByTruncatingMiddle || m == NSLineBreakByTruncatingTail;
 }
@@ -111,7 +111,7 @@ Laid layOut(const std::string& text, const UITextStyle& style, double maxWidth, 
     gchar* valid = g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size()));
     const int length = static_cast<int>(std::strlen(valid));
     pango_layout_set_text(layout, valid, length);
-    cutIntoShortItems(layout, valid, length);
+    pellora::cutIntoShortItems(layout, valid, length);
     g_free(valid);
 
     const bool hasWidth = maxWidth > 0 && std::isfinite(maxWidth);

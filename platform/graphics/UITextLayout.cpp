@@ -84,6 +84,7 @@ UITextLayout::UITextLayout(const std::string& text, const std::shared_ptr<UIFont
     const std::shared_ptr<UIFont> shown = font ? font : UIFont::systemFontOfSize(17);
     pango_layout_set_font_description(layout_, shown->pangoDescription());
     pango_layout_set_text(layout_, text_.data(), static_cast<int>(text_.size()));
+    pellora::cutIntoShortItems(layout_, text_.data(), static_cast<int>(text_.size()));
     if (maxWidth > 0 && std::isfinite(maxWidth)) {
         pango_layout_set_width(layout_, pangoUnits(maxWidth));
         pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);

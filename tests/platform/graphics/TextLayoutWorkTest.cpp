@@ -8,6 +8,7 @@
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIStringDrawing.h"
+#include "platform/graphics/UITextLayout.h"
 
 #include <gtest/gtest.h>
 #include <hb.h>
@@ -58,6 +59,18 @@ uint64_t shapedToMeasureAndDraw(const std::string& text, const UITextStyle& styl
     return shapedCharacters;
 }
 
+// The same for an editable text (a mail's address, a post being typed): laid out, its caret
+// placed at the end, drawn.
+uint64_t shapedToLayOutAsTyped(const std::string& text) {
+    shapedCharacters = 0;
+    UITextLayout layout(text, UIFont::systemFontOfSize(15), 300);
+    (void)layout.caretRectForIndex(text.size());
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(320, 568), false, 1);
+    layout.drawAtPoint(UIGraphicsGetCurrentContext(), CGPointMake(10, 0), nullptr, CGRectMake(0, 0, 320, 568));
+    UIGraphicsEndImageContext();
+    return shapedCharacters;
+}
+
 struct LongText {
     const char* name;
     const char* unit; // repeated to make the text
@@ -78,6 +91,7 @@ TEST_P(LongTextWork, GrowsInStepWithTheText) {
         const uint64_t shaped = shapedToMeasureAndDraw(text, sheetStyle());
         ASSERT_GT(shaped, 0u) << "the shaper is not the one this program counts";
         EXPECT_LE(shaped, 40 * characters) << characters << " characters";
+        EXPECT_LE(shapedToLayOutAsTyped(text), 40 * characters) << characters << " characters, editable";
     }
 }
 
