@@ -50,12 +50,8 @@ protected:
     }
 
     UIDriver& ui() { return app->ui(); }
-    std::shared_ptr<UINavigationController> navigation() {
-        return std::dynamic_pointer_cast<UINavigationController>(app->host.window()->rootViewController());
-    }
-    std::shared_ptr<ViewController> editor() {
-        return std::dynamic_pointer_cast<ViewController>(navigation()->viewControllers().front());
-    }
+    std::shared_ptr<UINavigationController> navigation() { return app->navigation(); }
+    std::shared_ptr<ViewController> editor() { return app->editor(); }
     std::shared_ptr<ImagePickerViewController> picker() {
         return std::dynamic_pointer_cast<ImagePickerViewController>(navigation()->topViewController());
     }

@@ -29,12 +29,8 @@ protected:
     void TearDown() override { app.reset(); }
 
     UIDriver& ui() { return app->ui(); }
-    std::shared_ptr<UINavigationController> navigation() {
-        return std::dynamic_pointer_cast<UINavigationController>(app->host.window()->rootViewController());
-    }
-    std::shared_ptr<ViewController> editor() {
-        return std::dynamic_pointer_cast<ViewController>(navigation()->viewControllers().front());
-    }
+    std::shared_ptr<UINavigationController> navigation() { return app->navigation(); }
+    std::shared_ptr<ViewController> editor() { return app->editor(); }
     void screenshot(const std::string& name) {
         if (const char* dir = std::getenv("PELLORA_SCREENSHOT_DIR")) ui().screenshot(std::string(dir) + "/" + name);
     }

@@ -3,6 +3,7 @@
 // records), fresh outside components, the settings file of a configured installation, and the
 // application launched in the headless host with the main storyboard.
 #include "app/AppDelegate.h"
+#include "app/ViewController.h"
 #include "main/MainStoryboard.h"
 #include "platform/components/ComponentSettings.h"
 #include "platform/components/PushNotificationClient.h"
@@ -17,6 +18,8 @@
 #include "platform/foundation/ProcessState.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/host/HeadlessHost.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIWindow.h"
 #include "tests/platform/foundation/FoundationTestSupport.h"
 
 #include <memory>
@@ -105,6 +108,13 @@ struct LaunchedApp {
         launched = host.launch(delegate, MainStoryboard());
     }
     UIDriver& ui() { return host.driver(); }
+    // The storyboard's root navigation controller, and the editor at the bottom of its stack.
+    std::shared_ptr<UINavigationController> navigation() {
+        return std::dynamic_pointer_cast<UINavigationController>(host.window()->rootViewController());
+    }
+    std::shared_ptr<ViewController> editor() {
+        return std::dynamic_pointer_cast<ViewController>(navigation()->viewControllers().front());
+    }
 
     HeadlessHost host;
     std::shared_ptr<AppDelegate> delegate;
