@@ -6,17 +6,18 @@
 #            catalogue exactly as the build tree's program does, with no picture missing.
 #   package: cpack -G DEB; the control fields name the libraries it links and the font, the
 #            file list holds the program, resources, desktop entry, icons and documents under /usr
-#            only, lintian finds no error or warning (nor missing hardening), the copyright file
-#            names existing pictures under their photos' licences, and the program unpacked from
-#            it answers with the package's version and draws the same screens.
+#            only, lintian finds no error or warning (nor missing hardening, in a hardened build),
+#            the copyright file names existing pictures under their photos' licences, and the
+#            program unpacked from it answers with the package's version and draws the same screens.
 # Exit 77 (skipped) when a tool is missing.
 #
-# usage: install_test.sh install|package BUILD_DIR BUILD_TREE_PELLORA
+# usage: install_test.sh install|package BUILD_DIR BUILD_TREE_PELLORA [hardened|unhardened]
 set -uo pipefail
 
 mode=$1
 build=$(cd "$2" && pwd)
 reference_program=$(realpath "$3")
+hardening=${4:-hardened}
 
 tools=(cmp)
 [ "$mode" = install ] && tools+=(desktop-file-validate)
@@ -131,18 +132,22 @@ package)
   done
   outside=$(grep -v -e '^\./usr/' -e '^\./$' "$work/files")
   [ -z "$outside" ] || fail "files outside /usr: $outside"
-  # Lintian: no error or warning tag (an override in the package says why), and no hardening tag
-  # of any level (a missing one is only noted as information).
+  # Lintian: no error or warning tag (an override in the package says why), and in a hardened
+  # build no hardening tag of any level (a missing one is only noted as information).
   lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.log" 2>&1
   status=$?
-  tags=$(grep -E '^[EW]: |: hardening-' "$work/lintian.log")
+  unwanted='^[EW]: '
+  [ "$hardening" = hardened ] && unwanted+='|: hardening-'
+  tags=$(grep -E "$unwanted" "$work/lintian.log")
   [ -z "$tags" ] && [ "$status" -eq 0 ] || fail "lintian (status $status): ${tags:-$(tail -n 5 "$work/lintian.log")}"
   echo "lintian's notes:"
   grep -E '^[IPXO]: ' "$work/lintian.log"
   dpkg-deb -x "$deb" "$work/root" || fail "cannot unpack the package"
   # The stack protector, which lintian does not look for.
-  readelf --wide --dyn-syms "$work/root/usr/bin/pellora" >"$work/symbols" || fail "readelf cannot read the program"
-  grep -q '\b__stack_chk_fail\b' "$work/symbols" || fail "the program has no stack protector"
+  if [ "$hardening" = hardened ]; then
+    readelf --wide --dyn-syms "$work/root/usr/bin/pellora" >"$work/symbols" || fail "readelf cannot read the program"
+    grep -q '\b__stack_chk_fail\b' "$work/symbols" || fail "the program has no stack protector"
+  fi
 
   # The copyright file: every picture it names is shipped, and a scene, its thumbnail (counted
   # from 0 where the scenes count from 1) and the intro pages carry their photos' licences.
