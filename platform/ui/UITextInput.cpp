@@ -56,7 +56,7 @@ const char* UIKeyNameList() { return "Backspace, Delete, Enter, Left, Right, Hom
 struct UITextInput::LayoutCache {
     std::string text;
     CGFloat width = 0;
-    std::shared_ptr<UIFont> font;
+    std::shared_ptr<UIFont> font; // as set (nullptr: the default)
     std::unique_ptr<UITextLayout> layout;
 };
 
@@ -192,13 +192,14 @@ void UITextInput::paste() {
 const UITextLayout& UITextInput::textLayout() const {
     const CGFloat width = multiline_ ? std::max<CGFloat>(1, textWidth()) : 0;
     std::string shown = shownText();
-    const auto shownFont = font();
-    if (!layout_ || layout_->text != shown || layout_->width != width || layout_->font != shownFont) {
+    // Keyed on the font as set: font() makes a new default font on every call, which would never
+    // match the one laid out with.
+    if (!layout_ || layout_->text != shown || layout_->width != width || layout_->font != font_) {
         auto cache = std::make_unique<LayoutCache>();
-        cache->layout = std::make_unique<UITextLayout>(shown, shownFont, width);
+        cache->layout = std::make_unique<UITextLayout>(shown, font(), width);
         cache->text = std::move(shown);
         cache->width = width;
-        cache->font = shownFont;
+        cache->font = font_;
         layout_ = std::move(cache);
     }
     return *layout_->layout;

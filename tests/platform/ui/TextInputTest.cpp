@@ -4,6 +4,8 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/CGImage.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UITextLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -248,6 +250,27 @@ TEST_F(TextInput, TheCaretStaysInSight) {
     ui().pressKey(UIKey::Home);
     EXPECT_TRUE(inSight(field, field->caretRect()));
     EXPECT_NEAR(field->caretRect().origin.x, UITextField::kTextPadding - 1, 0.5);
+}
+
+// A text view that shows the layout it measures and draws with.
+class LayoutShowingTextView : public UITextView {
+public:
+    using UITextView::UITextView;
+    const UITextLayout* layout() const { return &textLayout(); }
+};
+
+TEST_F(TextInput, TheLayoutIsMadeAgainOnlyWhenTheTextOrFontChanges) {
+    auto view = std::make_shared<LayoutShowingTextView>(CGRectMake(10, 300, 300, 80));
+    screen->view()->addSubview(view);
+    view->setText("laid out once");
+    const UITextLayout* layout = view->layout();
+    EXPECT_EQ(view->layout(), layout) << "the default font: the same layout while nothing changes";
+    view->insertText("!");
+    EXPECT_EQ(view->layout()->text(), "laid out once!");
+    view->setFont(UIFont::systemFontOfSize(12));
+    layout = view->layout();
+    EXPECT_LT(layout->size().height, UIFont::systemFontOfSize(17)->lineHeight()) << "laid out in the font set";
+    EXPECT_EQ(view->layout(), layout) << "a font set: the same layout while nothing changes";
 }
 
 } // namespace
