@@ -21,6 +21,11 @@ std::string caption(const char* key, const char* english) {
     return NSBundle::mainBundle().localizedStringForKey_value_table(key, english);
 }
 
+// No camera to open, or one that would not open: the same words either way.
+std::string notOpenedMessage() {
+    return caption("ImagePickerCameraNotOpened", "The camera cannot be opened. Another program may be using it.");
+}
+
 } // namespace
 
 UIImagePickerCameraViewController::UIImagePickerCameraViewController() = default;
@@ -119,7 +124,7 @@ void UIImagePickerCameraViewController::viewWillAppear(bool animated) {
     showPhase(Phase::Starting);
     const std::string device = CameraDevicePath();
     if (device.empty()) {
-        fail(caption("ImagePickerCameraNotOpened", "The camera cannot be opened."));
+        fail(notOpenedMessage());
         return;
     }
     std::weak_ptr<UIImagePickerCameraViewController> weak =
@@ -158,7 +163,7 @@ void UIImagePickerCameraViewController::report(const CameraCaptureReport& report
         return;
     case CameraCaptureReport::Kind::NotOpened:
         releaseCamera();
-        fail(caption("ImagePickerCameraNotOpened", "The camera cannot be opened."));
+        fail(notOpenedMessage());
         return;
     case CameraCaptureReport::Kind::Stopped:
         releaseCamera();

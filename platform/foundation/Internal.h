@@ -31,4 +31,7 @@ std::optional<std::string> readRegularFile(int fd, size_t maxBytes, std::string&
 // Writes all the bytes at fd's offset; false with errno set when a write fails.
 bool writeWhole(int fd, std::string_view bytes);
 
+// The folder part of a path: "/a/b" -> "/a", "/b" -> "/", "b" -> ".".
+std::string parentFolder(const std::string& path);
+
 } // namespace foundation_detail

@@ -1,5 +1,6 @@
 #include "platform/foundation/NSUserDefaults.h"
 
+#include "platform/foundation/Internal.h"
 #include "platform/foundation/NSException.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/OwnedFiles.h"
@@ -35,12 +36,6 @@ void synchronizeAtExit() {
         defaults = standardInstance();
     }
     if (defaults) defaults->synchronize();
-}
-
-std::string parentFolder(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::shared_ptr<NSDictionary> dictionaryFromXML(std::string_view bytes, std::string* error = nullptr) {
@@ -165,7 +160,7 @@ bool NSUserDefaults::synchronize() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (changes_.empty()) return true;
     std::string error;
-    if (createDirectoryAtPath(parentFolder(path_), 0700)) {
+    if (createDirectoryAtPath(foundation_detail::parentFolder(path_), 0700)) {
         OwnedFileLock fileLock(path_);
         // Another process may have written since this one read: its keys stay, ours go on top.
         // Without a readable file, this instance's own values are what there is.

@@ -19,13 +19,9 @@
 
 namespace {
 
-std::string errnoText(int code) { return std::error_code(code, std::generic_category()).message(); }
+using foundation_detail::parentFolder;
 
-std::string parentFolder(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
+std::string errnoText(int code) { return std::error_code(code, std::generic_category()).message(); }
 
 std::string fileName(const std::string& path) {
     const size_t slash = path.find_last_of('/');

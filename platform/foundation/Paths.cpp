@@ -212,10 +212,6 @@ std::optional<std::string> readRegularFile(int fd, size_t maxBytes, std::string&
     return data;
 }
 
-} // namespace foundation_detail
-
-namespace foundation_detail {
-
 bool writeWhole(int fd, std::string_view bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -227,6 +223,12 @@ bool writeWhole(int fd, std::string_view bytes) {
         done += static_cast<size_t>(n);
     }
     return true;
+}
+
+std::string parentFolder(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 } // namespace foundation_detail
