@@ -120,9 +120,14 @@ bool writeEntry(const std::string& folder, const std::string& uri, const std::ve
     return true;
 }
 
+// "pellora-<version>". The version comes from the settings, which the user may override: one that
+// could not stand in a file name as it is ("../x", "1/2") is left out rather than followed.
 std::string failureName() {
     const std::string version = ComponentSettings::shared().stringForKeyPath("CFBundleShortVersionString");
-    return applicationFolderName() + (version.empty() ? "" : "-" + version);
+    const bool plain = !version.empty() && version.front() != '.' &&
+                       version.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.+~-") ==
+                           std::string::npos;
+    return applicationFolderName() + (plain ? "-" + version : "");
 }
 
 } // namespace

@@ -197,6 +197,19 @@ TEST_F(ThumbnailCacheTest, AFailureEntryStandsWhileTheFileAndThePictureLimitAreU
     }
 }
 
+// The failure folder is named by the version; a version that is no plain name stays out of it.
+TEST_F(ThumbnailCacheTest, TheFailureFolderTakesOnlyAPlainVersion) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"1.0", "pellora-1.0"}, {"2.5~rc1+b2", "pellora-2.5~rc1+b2"}, {"../../elsewhere", "pellora"},
+        {"1/2", "pellora"},     {"..", "pellora"},                    {"", "pellora"},
+    };
+    for (const auto& [version, name] : cases) {
+        ComponentHome home;
+        home.writeInfoPlist(*dict({{"CFBundleShortVersionString", str(version)}}));
+        EXPECT_EQ(ThumbnailCache(folder / "cache", 150).failureFolder(), folder / "cache" + "/fail/" + name) << version;
+    }
+}
+
 TEST_F(ThumbnailCacheTest, APictureThatCannotBeReadHasNoThumbnail) {
     writeBytes(folder / "album/broken.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F'});
     LogCapture log;
