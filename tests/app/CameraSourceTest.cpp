@@ -45,9 +45,7 @@ protected:
         app.reset();
         lang = std::make_unique<ScopedEnv>("PELLORA_LANG", language);
         NSBundle::mainBundle().reloadStringTables();
-        auto defaults = NSUserDefaults::standardUserDefaults();
-        defaults->setBool_forKey(true, kEverLaunchedKey);
-        defaults->setBool_forKey(false, kFirstLaunchKey);
+        markAsReturningUser();
         app = std::make_unique<LaunchedApp>();
     }
 

@@ -24,9 +24,7 @@ void PrintTo(const MissingScreenCase& c, std::ostream* os) { *os << c.name; }
 class MissingScreens : public ::testing::TestWithParam<MissingScreenCase> {
 protected:
     void SetUp() override {
-        auto defaults = NSUserDefaults::standardUserDefaults();
-        defaults->setBool_forKey(true, kEverLaunchedKey);
-        defaults->setBool_forKey(false, kFirstLaunchKey);
+        markAsReturningUser();
     }
 
     ScratchFolder folder;

@@ -21,9 +21,7 @@ namespace {
 class StartupRoad : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto defaults = NSUserDefaults::standardUserDefaults();
-        defaults->setBool_forKey(true, kEverLaunchedKey);
-        defaults->setBool_forKey(false, kFirstLaunchKey);
+        markAsReturningUser();
         app = std::make_unique<LaunchedApp>();
     }
     void TearDown() override { app.reset(); }

@@ -101,6 +101,13 @@ private:
     ScopedEnv env_;
 };
 
+// The user defaults of someone who has launched the application before: no intro.
+inline void markAsReturningUser() {
+    auto defaults = NSUserDefaults::standardUserDefaults();
+    defaults->setBool_forKey(true, kEverLaunchedKey);
+    defaults->setBool_forKey(false, kFirstLaunchKey);
+}
+
 // The application as the process entry starts it, in the headless host.
 struct LaunchedApp {
     explicit LaunchedApp(HeadlessHostOptions options = {}) : host(options) {

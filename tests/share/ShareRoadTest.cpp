@@ -61,9 +61,8 @@ protected:
         NSBundle::mainBundle().reloadStringTables();
         // The settings as shipped; the user's file names only the nickname of new accounts.
         setNickname("Wren Alder");
+        markAsReturningUser();
         auto defaults = NSUserDefaults::standardUserDefaults();
-        defaults->setBool_forKey(true, kEverLaunchedKey);
-        defaults->setBool_forKey(false, kFirstLaunchKey);
         defaults->setBool_forKey(true, kShareEverLaunchedKey);
         defaults->setBool_forKey(false, kShareRatePromptKey);
         ASSERT_TRUE(host.launch(std::make_shared<AppDelegate>(), board));

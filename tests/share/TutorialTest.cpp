@@ -21,9 +21,7 @@ protected:
     void open(const char* language) {
         lang_.emplace("PELLORA_LANG", language);
         NSBundle::mainBundle().reloadStringTables();
-        auto defaults = NSUserDefaults::standardUserDefaults();
-        defaults->setBool_forKey(true, kEverLaunchedKey);
-        defaults->setBool_forKey(false, kFirstLaunchKey);
+        markAsReturningUser();
         host_ = std::make_unique<HeadlessHost>();
         ASSERT_TRUE(host_->launch(std::make_shared<AppDelegate>(), MainStoryboard()));
         navigation = std::dynamic_pointer_cast<UINavigationController>(host_->window()->rootViewController());
