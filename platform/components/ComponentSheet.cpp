@@ -72,14 +72,20 @@ bool ComponentSheetViewController::accessibilityPerformEscape() {
     return true;
 }
 
-std::shared_ptr<UITextView> ComponentSheetViewController::addTextView(UIView& page, const std::string& text,
-                                                                      CGRect frame, CGFloat fontSize,
-                                                                      const std::string& outletName) {
+std::shared_ptr<UITextView> addComponentTextView(UIView& parent, const std::string& text, CGRect frame,
+                                                 CGFloat fontSize) {
     auto view = std::make_shared<UITextView>(frame);
     view->setFont(UIFont::systemFontOfSize(fontSize));
     view->setTextColor(UIColor::darkGrayColor());
     view->setText(text);
-    page.addSubview(view);
+    parent.addSubview(view);
+    return view;
+}
+
+std::shared_ptr<UITextView> ComponentSheetViewController::addTextView(UIView& page, const std::string& text,
+                                                                      CGRect frame, CGFloat fontSize,
+                                                                      const std::string& outletName) {
+    auto view = addComponentTextView(page, text, frame, fontSize);
     registerOutlet(outletName, view);
     return view;
 }

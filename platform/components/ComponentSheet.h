@@ -3,7 +3,7 @@
 // modally, with a header bar (a heading between the sheet's buttons) and a white page below it
 // on which each sheet lays out what it shows. The buttons are registered as outlets by name, so
 // drivers and scripts can find them. The first button left of the heading is the sheet's way
-// out (Cancel, Close): Escape presses it.
+// out (Cancel, Close): Escape presses it. The sharing component's edit view has the sheets' text.
 #include "platform/ui/UIViewController.h"
 
 #include <functional>
@@ -14,6 +14,11 @@
 class UIButton;
 class UILabel;
 class UITextView;
+
+// An editable text in the components' look (the system font at fontSize, dark grey) in the
+// frame on parent.
+std::shared_ptr<UITextView> addComponentTextView(UIView& parent, const std::string& text, CGRect frame,
+                                                 CGFloat fontSize);
 
 class ComponentSheetViewController : public UIViewController {
 public:

@@ -1,5 +1,6 @@
 #include "platform/components/SocialSharingViews.h"
 
+#include "platform/components/ComponentSheet.h"
 #include "platform/components/SocialSharing.h"
 #include "platform/components/SocialSharingAccounts.h"
 #include "platform/foundation/RunLoop.h"
@@ -46,12 +47,8 @@ std::shared_ptr<UITextView> addEditableText(UIView& parent, CGFloat y, const std
                                             CGFloat minHeight, CGFloat maxHeight) {
     // The view's own inset keeps the text in line with the margin.
     const CGFloat x = kMargin - UITextView::kTextInset, width = screenSize().width - 2 * x;
-    auto view = std::make_shared<UITextView>(CGRectMake(x, y, width, 0));
-    view->setFont(UIFont::systemFontOfSize(fontSize));
-    view->setTextColor(UIColor::darkGrayColor());
-    view->setText(text);
+    auto view = addComponentTextView(parent, text, CGRectMake(x, y, width, 0), fontSize);
     view->setFrame(CGRectMake(x, y, width, std::clamp(view->sizeThatFits({width, 0}).height, minHeight, maxHeight)));
-    parent.addSubview(view);
     return view;
 }
 

@@ -101,31 +101,84 @@ CGSize UITextLayout::size() const {
 
 int UITextLayout::lineCount() const { return pango_layout_get_line_count(layout_); }
 
-CGRect UITextLayout::caretRectForIndex(size_t index) const {
+CGRect UITextLayout::caretRectForIndex(size_t index, UITextAffinity affinity) const {
+    index = std::min(index, text_.size());
     PangoRectangle strong;
-    pango_layout_get_cursor_pos(layout_, static_cast<int>(std::min(index, text_.size())), &strong, nullptr);
+    if (affinity == UITextAffinity::Upstream && isWrapBoundary(index)) {
+        // After the last character of the line above. Line starts are character boundaries, so
+        // that line's own text is enough to find where its last character starts.
+        PangoLayoutLine* above = pango_layout_get_line_readonly(layout_, lineNumberAtIndex(index, affinity));
+        const size_t start = static_cast<size_t>(above->start_index);
+        const int last = static_cast<int>(start + UITextPreviousCaretStop(text_.substr(start, index - start), index - start));
+        PangoRectangle character;
+        pango_layout_index_to_pos(layout_, last, &character);
+        pango_layout_get_cursor_pos(layout_, last, &strong, nullptr);
+        // A right-to-left character's width is negative: its trailing edge is on its left.
+        return CGRectMake(points(character.x + character.width), points(strong.y), 0, points(strong.height));
+    }
+    pango_layout_get_cursor_pos(layout_, static_cast<int>(index), &strong, nullptr);
     return CGRectMake(points(strong.x), points(strong.y), 0, points(strong.height));
 }
 
-size_t UITextLayout::indexAtPoint(CGPoint point) const {
+size_t UITextLayout::indexAtPoint(CGPoint point, UITextAffinity* affinity) const {
     int index = 0, trailing = 0;
     pango_layout_xy_to_index(layout_, pangoUnits(point.x), pangoUnits(point.y), &index, &trailing);
     size_t at = std::min(static_cast<size_t>(std::max(index, 0)), text_.size());
     const auto line = lineRangeAtIndex(at);
+    // Where a line wraps with nothing between it and the next, Pango never answers the trailing
+    // side of its last character (that index starts the next line for it): take the nearer side.
+    if (trailing == 0 && at < line.second && isWrapBoundary(line.second) &&
+        UITextNextCaretStop(text_, at) == line.second) {
+        PangoRectangle character;
+        pango_layout_index_to_pos(layout_, static_cast<int>(at), &character);
+        const int x = pangoUnits(point.x);
+        if (std::abs(x - (character.x + character.width)) < std::abs(x - character.x)) trailing = 1;
+    }
     if (trailing > 0) at = UITextNextCaretStop(text_, at);
-    // A point past a line that ends in a break stays on that line.
-    return std::clamp(at, line.first, line.second);
+    // A point past a line's end stays on that line, even where that end starts the next.
+    at = std::clamp(at, line.first, line.second);
+    if (affinity)
+        *affinity = at == line.second && at > line.first && isWrapBoundary(at) ? UITextAffinity::Upstream
+                                                                                : UITextAffinity::Downstream;
+    return at;
 }
 
-std::pair<size_t, size_t> UITextLayout::lineRangeAtIndex(size_t index) const {
+int UITextLayout::lineNumberAtIndex(size_t index, UITextAffinity affinity) const {
     int lineNumber = 0, x = 0;
     pango_layout_index_to_line_x(layout_, static_cast<int>(std::min(index, text_.size())), FALSE, &lineNumber, &x);
+    if (affinity == UITextAffinity::Upstream && isWrapBoundary(index)) --lineNumber;
+    return lineNumber;
+}
+
+size_t UITextLayout::lineEnd(int lineNumber) const {
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout_, lineNumber);
+    if (!line) return text_.size();
+    const char* start = text_.data() + line->start_index;
+    const char* end = text_.data() + std::min(text_.size(), static_cast<size_t>(line->start_index + line->length));
+    PangoLayoutLine* next = pango_layout_get_line_readonly(layout_, lineNumber + 1);
+    const bool wrapped = next && !next->is_paragraph_start;
+    while (const char* last = g_utf8_find_prev_char(start, end)) {
+        const gunichar c = g_utf8_get_char(last);
+        if (wrapped ? !g_unichar_isspace(c) : !isLineBreakByte(static_cast<char>(*last))) break;
+        end = last;
+    }
+    return static_cast<size_t>(end - text_.data());
+}
+
+bool UITextLayout::isWrapBoundary(size_t index) const {
+    if (index == 0 || index > text_.size()) return false;
+    int lineNumber = 0, x = 0;
+    pango_layout_index_to_line_x(layout_, static_cast<int>(index), FALSE, &lineNumber, &x);
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout_, lineNumber);
+    return lineNumber > 0 && line && static_cast<size_t>(line->start_index) == index && !line->is_paragraph_start &&
+           lineEnd(lineNumber - 1) == index;
+}
+
+std::pair<size_t, size_t> UITextLayout::lineRangeAtIndex(size_t index, UITextAffinity affinity) const {
+    const int lineNumber = lineNumberAtIndex(index, affinity);
     PangoLayoutLine* line = pango_layout_get_line_readonly(layout_, lineNumber);
     if (!line) return {text_.size(), text_.size()};
-    const size_t start = static_cast<size_t>(line->start_index);
-    size_t end = std::min(text_.size(), start + static_cast<size_t>(line->length));
-    while (end > start && isLineBreakByte(text_[end - 1])) --end;
-    return {start, end};
+    return {static_cast<size_t>(line->start_index), lineEnd(lineNumber)};
 }
 
 std::vector<CGRect> UITextLayout::rectsForRange(size_t start, size_t end) const {

@@ -24,6 +24,13 @@ class UIFont;
 class UIColor;
 typedef struct _PangoLayout PangoLayout;
 
+// Where a line wraps between two characters with nothing between them (Chinese text, a word
+// broken by characters), one index is both the end of the line above and the start of the next.
+// Downstream puts the caret at the next line's start, as everywhere else; Upstream keeps it at
+// the end of the line above (after End, or a tap past that line's end). Anywhere else the two
+// are the same.
+enum class UITextAffinity { Downstream, Upstream };
+
 class UITextLayout {
 public:
     // maxWidth > 0 wraps lines at that width (words first, a word longer than a line by
@@ -40,12 +47,15 @@ public:
     int lineCount() const;
 
     // The caret in front of the byte at index: its line's top and height, no width.
-    CGRect caretRectForIndex(size_t index) const;
-    // The caret stop nearest to the point (a point past a line's end gives that line's end).
-    size_t indexAtPoint(CGPoint point) const;
-    // The line shown around index: its first byte and the end of its last character, a line
-    // break not included.
-    std::pair<size_t, size_t> lineRangeAtIndex(size_t index) const;
+    CGRect caretRectForIndex(size_t index, UITextAffinity affinity = UITextAffinity::Downstream) const;
+    // The caret stop nearest to the point (a point past a line's end gives that line's end), and
+    // in *affinity the side of a wrap it stands on.
+    size_t indexAtPoint(CGPoint point, UITextAffinity* affinity = nullptr) const;
+    // The line shown around index: its first byte and where its caret stops at the end, which is
+    // before a line break, and before the spaces a line wrapped at (they take no room).
+    std::pair<size_t, size_t> lineRangeAtIndex(size_t index, UITextAffinity affinity = UITextAffinity::Downstream) const;
+    // Whether index ends one line and starts the next, where the affinity tells them apart.
+    bool isWrapBoundary(size_t index) const;
     // One rectangle per line covering the characters of [start, end).
     std::vector<CGRect> rectsForRange(size_t start, size_t end) const;
 
@@ -54,6 +64,10 @@ public:
     void drawAtPoint(const CGContextRef& c, CGPoint origin, const std::shared_ptr<UIColor>& color, CGRect clip) const;
 
 private:
+    // The line index is on, counting a wrap boundary as the line above when upstream.
+    int lineNumberAtIndex(size_t index, UITextAffinity affinity) const;
+    size_t lineEnd(int lineNumber) const;
+
     std::string text_;
     PangoLayout* layout_ = nullptr;
 };

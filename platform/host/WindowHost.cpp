@@ -14,6 +14,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <mutex>
@@ -294,6 +295,7 @@ void WindowHost::followTextFocus() {
         textInputOn_ = static_cast<bool>(input);
         if (textInputOn_) SDL_StartTextInput();
         else SDL_StopTextInput();
+        textInputRect_.reset();
     }
     if (!input) return;
     auto view = window()->firstResponder();
@@ -301,6 +303,11 @@ void WindowHost::followTextFocus() {
     SDL_Rect rect{static_cast<int>(std::lround(caret.origin.x * scale_)), static_cast<int>(std::lround(caret.origin.y * scale_)),
                   std::max(1, static_cast<int>(std::lround(caret.size.width * scale_))),
                   std::max(1, static_cast<int>(std::lround(caret.size.height * scale_)))};
+    // Each call is a round trip to the display and a message to the input method: only when the
+    // caret moved, not on every round.
+    const std::array<int, 4> placed{rect.x, rect.y, rect.w, rect.h};
+    if (textInputRect_ == placed) return;
+    textInputRect_ = placed;
     SDL_SetTextInputRect(&rect);
 }
 

@@ -24,7 +24,9 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/ScriptRunner.h"
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 struct SDL_Window;
@@ -93,6 +95,9 @@ private:
     bool takesInput_ = true;
     bool touching_ = false;
     bool textInputOn_ = false;
+    // Where the input method was last told the caret is (pixels: x, y, width, height); none
+    // since text input started.
+    std::optional<std::array<int, 4>> textInputRect_;
     bool frameDue_ = true;
     bool shown_ = false;
     double lastFrame_ = -1;

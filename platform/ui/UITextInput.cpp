@@ -72,6 +72,7 @@ void UITextInput::setText(const std::string& text) {
     text_ = UITextValidUTF8(text);
     marked_.clear();
     selectionStart_ = selectionEnd_ = text_.size();
+    caretUpstream_ = false;
     changed(true);
 }
 
@@ -89,6 +90,7 @@ void UITextInput::setSelectedRange(size_t start, size_t end) {
     end = stopAtOrBefore(text_, std::max(start, end));
     selectionStart_ = start;
     selectionEnd_ = end;
+    caretUpstream_ = false;
     changed(false);
 }
 
@@ -107,12 +109,18 @@ void UITextInput::replaceSelection(const std::string& text) {
     text_ = text_.substr(0, selectionStart_) + text + text_.substr(selectionEnd_);
     selectionStart_ = selectionEnd_ = selectionStart_ + text.size();
     marked_.clear();
+    caretUpstream_ = false;
     changed(true);
 }
 
-void UITextInput::moveCaret(size_t index) {
+void UITextInput::moveCaret(size_t index, bool upstream) {
     selectionStart_ = selectionEnd_ = std::min(index, text_.size());
+    caretUpstream_ = upstream;
     changed(false);
+}
+
+UITextAffinity UITextInput::caretAffinity() const {
+    return caretUpstream_ && marked_.empty() ? UITextAffinity::Upstream : UITextAffinity::Downstream;
 }
 
 void UITextInput::insertText(const std::string& text) {
@@ -124,6 +132,7 @@ void UITextInput::setMarkedText(const std::string& text, size_t caretBytes) {
     if (!editable_) return;
     marked_ = UITextValidUTF8(text);
     markedCaret_ = stopAtOrBefore(marked_, caretBytes);
+    caretUpstream_ = false;
     changed(false);
 }
 
@@ -155,12 +164,19 @@ void UITextInput::pressKey(UIKey key) {
         moveCaret(selection ? selectionEnd_ : UITextNextCaretStop(text_, selectionEnd_));
         return;
     case UIKey::Home:
-    case UIKey::End: {
-        const auto line = multiline_ ? textLayout().lineRangeAtIndex(selectionEnd_)
-                                     : std::pair<size_t, size_t>{0, text_.size()};
-        moveCaret(key == UIKey::Home ? line.first : line.second);
+        moveCaret(multiline_ ? textLayout().lineRangeAtIndex(selectionEnd_, caretAffinity()).first : 0);
         return;
-    }
+    case UIKey::End:
+        if (!multiline_) {
+            moveCaret(text_.size());
+        } else {
+            // Where the line wrapped with nothing between it and the next, its end is the next
+            // line's start: the caret stays on the line shown.
+            const UITextLayout& layout = textLayout();
+            const size_t end = layout.lineRangeAtIndex(selectionEnd_, caretAffinity()).second;
+            moveCaret(end, layout.isWrapBoundary(end));
+        }
+        return;
     case UIKey::Escape:
         return;
     }
@@ -170,6 +186,7 @@ void UITextInput::selectAll() {
     marked_.clear();
     selectionStart_ = 0;
     selectionEnd_ = text_.size();
+    caretUpstream_ = false;
     changed(false);
 }
 
@@ -206,7 +223,7 @@ const UITextLayout& UITextInput::textLayout() const {
 }
 
 CGRect UITextInput::caretRect() const {
-    const CGRect caret = textLayout().caretRectForIndex(shownCaret());
+    const CGRect caret = textLayout().caretRectForIndex(shownCaret(), caretAffinity());
     const CGPoint origin = textOrigin();
     return CGRectMake(origin.x + caret.origin.x - 1, origin.y + caret.origin.y, 2, caret.size.height);
 }
@@ -240,7 +257,9 @@ void UITextInput::drawTextInput(const CGContextRef& c, CGRect clip) const {
 void UITextInput::placeCaretAtPoint(CGPoint point) {
     marked_.clear();
     const CGPoint origin = textOrigin();
-    moveCaret(textLayout().indexAtPoint(CGPointMake(point.x - origin.x, point.y - origin.y)));
+    UITextAffinity affinity = UITextAffinity::Downstream;
+    const size_t index = textLayout().indexAtPoint(CGPointMake(point.x - origin.x, point.y - origin.y), &affinity);
+    moveCaret(index, affinity == UITextAffinity::Upstream);
 }
 
 void UITextInput::focusDidChange(bool focused) {

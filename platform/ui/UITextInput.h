@@ -28,6 +28,7 @@ class UIColor;
 class UIFont;
 class UITextLayout;
 class UIView;
+enum class UITextAffinity;
 
 // The keys with a meaning for text (and Escape, which leaves it).
 enum class UIKey : int32_t { Backspace, Delete, Enter, Left, Right, Home, End, Escape };
@@ -114,7 +115,8 @@ private:
     std::string shownText() const;
     size_t shownCaret() const;
     void replaceSelection(const std::string& text);
-    void moveCaret(size_t index);
+    void moveCaret(size_t index, bool upstream = false);
+    UITextAffinity caretAffinity() const;
     void changed(bool textChanged);
     void restartBlink();
     void scheduleBlink();
@@ -122,6 +124,9 @@ private:
     bool multiline_;
     std::string text_;
     size_t selectionStart_ = 0, selectionEnd_ = 0;
+    // The caret stands at the end of the line above where its index also starts the next line
+    // (set by End and a tap past a line's end; any other move or edit clears it).
+    bool caretUpstream_ = false;
     std::string marked_;
     size_t markedCaret_ = 0;
     std::shared_ptr<UIFont> font_;

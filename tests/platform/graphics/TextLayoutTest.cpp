@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
+
 namespace {
 
 struct StopsCase {
@@ -87,6 +90,72 @@ TEST(TextLayout, CaretsAndPointsFindEachOther) {
     // Inside the Chinese character a point gives one of its two sides, never its middle.
     const size_t inside = layout.indexAtPoint({(b.origin.x + end.origin.x) / 2 + 6, a.origin.y + 2});
     EXPECT_TRUE(inside == 2 || inside == 5) << inside;
+}
+
+// A layout just wide enough for firstLine, so that the rest of the text wraps.
+std::unique_ptr<UITextLayout> wrappedAfter(const std::string& text, const std::string& firstLine) {
+    const auto font = UIFont::systemFontOfSize(17);
+    return std::make_unique<UITextLayout>(text, font, std::ceil(UITextLayout(firstLine, font, 0).size().width) + 4);
+}
+
+TEST(TextLayout, AWrapWithNothingBetweenTheLinesHasACaretOnEachSide) {
+    const auto layout = wrappedAfter("剪出照片并混合", "剪出照片");
+    ASSERT_EQ(layout->lineCount(), 2);
+    const CGRect first = layout->caretRectForIndex(0), lastCharacter = layout->caretRectForIndex(9);
+    const CGRect down = layout->caretRectForIndex(12), up = layout->caretRectForIndex(12, UITextAffinity::Upstream);
+    EXPECT_GT(down.origin.y, first.origin.y);
+    EXPECT_EQ(down.origin.x, 0);
+    EXPECT_EQ(up.origin.y, first.origin.y) << "upstream: the end of the line above";
+    const CGFloat characterWidth = lastCharacter.origin.x - layout->caretRectForIndex(6).origin.x;
+    EXPECT_NEAR(up.origin.x, lastCharacter.origin.x + characterWidth, 0.5);
+    EXPECT_EQ(layout->lineRangeAtIndex(12), (std::pair<size_t, size_t>{12, 21}));
+    EXPECT_EQ(layout->lineRangeAtIndex(12, UITextAffinity::Upstream), (std::pair<size_t, size_t>{0, 12}));
+
+    // A point in the last character's trailing half or past the line's end gives that end,
+    // upstream; its leading half the character's start; the next line's start downstream.
+    struct Tap {
+        CGFloat x, y;
+        size_t index;
+        UITextAffinity affinity;
+    };
+    const CGFloat line0 = CGRectGetMidY(first), line1 = CGRectGetMidY(down);
+    for (const Tap& tap : {Tap{lastCharacter.origin.x + characterWidth * 0.75, line0, 12, UITextAffinity::Upstream},
+                           Tap{lastCharacter.origin.x + 200, line0, 12, UITextAffinity::Upstream},
+                           Tap{lastCharacter.origin.x + characterWidth * 0.25, line0, 9, UITextAffinity::Downstream},
+                           Tap{1, line1, 12, UITextAffinity::Downstream}}) {
+        UITextAffinity affinity = UITextAffinity::Upstream;
+        EXPECT_EQ(layout->indexAtPoint({tap.x, tap.y}, &affinity), tap.index) << tap.x << ", " << tap.y;
+        EXPECT_EQ(affinity, tap.affinity) << tap.x << ", " << tap.y;
+    }
+}
+
+TEST(TextLayout, UpstreamChangesNothingWhereTheLinesHaveSomethingBetweenThem) {
+    // Each case: a text, the index the second line starts at, and the first line's end.
+    struct Case {
+        std::string text;
+        size_t nextLine, end;
+    };
+    for (const Case& c : {Case{"Cut out the photo", 12, 11},   // wrapped at a space
+                          Case{"Cut out\nthe photo", 8, 7}}) { // a line break
+        SCOPED_TRACE(c.text);
+        const auto layout = wrappedAfter(c.text, "Cut out the");
+        ASSERT_EQ(layout->lineCount(), 2);
+        EXPECT_FALSE(layout->isWrapBoundary(c.nextLine));
+        EXPECT_EQ(layout->lineRangeAtIndex(2), (std::pair<size_t, size_t>{0, c.end})) << "the line ends before the space or the break";
+        const CGRect down = layout->caretRectForIndex(c.nextLine);
+        const CGRect up = layout->caretRectForIndex(c.nextLine, UITextAffinity::Upstream);
+        EXPECT_EQ(up.origin.x, down.origin.x);
+        EXPECT_EQ(up.origin.y, down.origin.y);
+        EXPECT_EQ(layout->lineRangeAtIndex(c.nextLine, UITextAffinity::Upstream).first, c.nextLine);
+    }
+    // Nor mid-line, nor at the ends of the text.
+    const auto layout = wrappedAfter("剪出照片并混合", "剪出照片");
+    for (size_t index : {0u, 3u, 21u}) {
+        EXPECT_FALSE(layout->isWrapBoundary(index)) << index;
+        EXPECT_EQ(layout->caretRectForIndex(index, UITextAffinity::Upstream).origin.x,
+                  layout->caretRectForIndex(index).origin.x)
+            << index;
+    }
 }
 
 TEST(TextLayout, RangesCoverTheirCharactersLineByLine) {

@@ -1,5 +1,8 @@
 // The window host on SDL's display-less driver: what fails in one touch or task is logged and
 // the screen goes on; the keyboard and the desktop's text input type into the focused text.
+//
+// This program puts its own SDL_SetTextInputRect in front of SDL's (an executable's definition
+// comes first in symbol lookup) to see what the input method is told.
 #include "platform/foundation/RunLoop.h"
 #include "platform/host/WindowHost.h"
 #include "platform/ui/UIKit.h"
@@ -8,8 +11,23 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <new>
+#include <vector>
+
+namespace {
+
+std::vector<SDL_Rect> textInputRects;
+
+} // namespace
+
+extern "C" void SDLCALL SDL_SetTextInputRect(const SDL_Rect* rect) {
+    using Set = void(SDLCALL*)(const SDL_Rect*);
+    static const Set real = reinterpret_cast<Set>(dlsym(RTLD_NEXT, "SDL_SetTextInputRect"));
+    if (rect) textInputRects.push_back(*rect);
+    real(rect);
+}
 
 namespace {
 
@@ -99,17 +117,27 @@ void pushComposition(const char* text, int caret) {
     SDL_PushEvent(&event);
 }
 
-TEST(WindowHost, TheKeyboardTypesIntoTheFocusedTextAndTextInputFollowsFocus) {
-    ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
-    std::string why;
-    auto screen = std::make_shared<UIViewController>();
-    auto host = showing(screen, &why);
-    if (!host) GTEST_SKIP() << why;
-    auto field = std::make_shared<UITextField>(CGRectMake(10, 100, 300, 40));
-    screen->view()->addSubview(field);
-    auto pump = [&] {
+// A window showing a screen with a text field that has no focus yet.
+class WindowWithAField : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        host = showing(screen, &why);
+        if (!host) GTEST_SKIP() << why;
+        screen->view()->addSubview(field);
+    }
+    // A few rounds of the window: the events pushed are handled and the work they made is done.
+    void pump() {
         for (int round = 0; round < 3; ++round) ASSERT_TRUE(host->pumpOnce(0));
-    };
+    }
+
+    ScopedEnv driver{"SDL_VIDEODRIVER", "dummy"};
+    std::shared_ptr<UIViewController> screen = std::make_shared<UIViewController>();
+    std::unique_ptr<WindowHost> host;
+    std::shared_ptr<UITextField> field = std::make_shared<UITextField>(CGRectMake(10, 100, 300, 40));
+};
+
+TEST_F(WindowWithAField, TheKeyboardTypesIntoTheFocusedTextAndTextInputFollowsFocus) {
 
     struct Shakes : UIAccelerometerDelegate {
         int samples = 0;
@@ -166,6 +194,32 @@ TEST(WindowHost, TheKeyboardTypesIntoTheFocusedTextAndTextInputFollowsFocus) {
     pump();
     EXPECT_GT(shakes->samples, 0) << "without a text, S shakes the phone";
     UIAccelerometer::sharedAccelerometer()->setDelegate(nullptr);
+}
+
+TEST_F(WindowWithAField, TheInputMethodHearsWhereTheCaretIsOnlyWhenItMoves) {
+    textInputRects.clear();
+    pump();
+    EXPECT_TRUE(textInputRects.empty()) << "no text has focus";
+
+    ASSERT_TRUE(field->becomeFirstResponder());
+    pump();
+    ASSERT_EQ(textInputRects.size(), 1u) << "once when text input starts, not on every round";
+    const SDL_Rect first = textInputRects.back();
+    EXPECT_NEAR(first.y, CGRectGetMidY(field->frame()), 20) << "at the caret, in window pixels (scale 1)";
+
+    pushText("wide");
+    pump();
+    ASSERT_EQ(textInputRects.size(), 2u) << "again when the caret moved";
+    EXPECT_GT(textInputRects.back().x, first.x);
+
+    // Focus leaves and comes back with the caret where it was: text input starts again, and the
+    // input method hears of the caret again.
+    field->resignFirstResponder();
+    pump();
+    ASSERT_TRUE(field->becomeFirstResponder());
+    pump();
+    ASSERT_EQ(textInputRects.size(), 3u);
+    EXPECT_EQ(textInputRects.back().x, textInputRects[1].x);
 }
 
 } // namespace

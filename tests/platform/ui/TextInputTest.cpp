@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 class TextInput : public ::testing::Test {
@@ -77,6 +79,99 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"HomeInAFieldGoesToTheStart", false, "one two", {5, 5}, UIKey::Home, "one two", 0},
         KeyCase{"EndInAFieldGoesToTheEnd", false, "one two", {1, 1}, UIKey::End, "one two", 7}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// End, Home and a tap past a line's end on lines that wrap. The text view is made just wide
+// enough for firstLine, so the rest of the text wraps onto the next line.
+struct LineEndCase {
+    const char* name;
+    std::string text;
+    std::string firstLine;
+    int lines;          // how many lines the text makes at that width
+    size_t from;        // the caret's start, on the line End and Home act on
+    size_t end;         // where End (and a tap past the line's end) puts it
+    size_t home;        // where Home puts it
+    std::string typed;  // the text after "#" is typed at the line's end
+};
+
+void PrintTo(const LineEndCase& c, std::ostream* os) { *os << c.name; }
+
+class LineEnds : public TextInput, public ::testing::WithParamInterface<LineEndCase> {
+protected:
+    void SetUp() override {
+        TextInput::SetUp();
+        const LineEndCase& c = GetParam();
+        const CGFloat width = std::ceil(UITextLayout(c.firstLine, textView->font(), 0).size().width) + 4;
+        textView->setFrame(CGRectMake(10, 100, width + 2 * UITextView::kTextInset, 120));
+        textView->setText(c.text);
+        ASSERT_EQ(UITextLayout(c.text, textView->font(), textView->textContainerWidth()).lineCount(), c.lines);
+        ASSERT_TRUE(textView->becomeFirstResponder());
+        textView->setSelectedRange(c.from, c.from);
+        lineY = textView->caretRect().origin.y;
+    }
+    // Where the caret is: its index, and whether it is drawn on the line it started on.
+    void expectCaret(size_t index, const char* how) {
+        EXPECT_EQ(textView->selectedRange(), (std::pair<size_t, size_t>{index, index})) << how;
+        EXPECT_EQ(textView->caretRect().origin.y, lineY) << how << ": drawn on the line it was on";
+    }
+    CGFloat lineY = 0;
+};
+
+TEST_P(LineEnds, EndAndHomeStayOnTheLineShownAndTypingLandsThere) {
+    const LineEndCase& c = GetParam();
+    ui().pressKey(UIKey::End);
+    expectCaret(c.end, "End");
+    ui().pressKey(UIKey::End);
+    expectCaret(c.end, "End again");
+    ui().pressKey(UIKey::Home);
+    expectCaret(c.home, "Home after End");
+
+    textView->setSelectedRange(c.from, c.from);
+    ui().pressKey(UIKey::Home);
+    expectCaret(c.home, "Home");
+
+    // A tap past the line's end (in the view's right inset) puts the caret where End does.
+    const CGRect line = textView->convertRect_toView(textView->caretRect(), nullptr);
+    ui().tapAt({CGRectGetMaxX(textView->frame()) - 1, CGRectGetMidY(line)});
+    expectCaret(c.end, "a tap past the end");
+
+    ui().pressKey(UIKey::Home);
+    ui().pressKey(UIKey::End);
+    ui().typeText("#");
+    EXPECT_EQ(textView->text(), c.typed);
+    EXPECT_EQ(textView->selectedRange(), (std::pair<size_t, size_t>{c.end + 1, c.end + 1}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LineEnds,
+    ::testing::Values(
+        // The space a line wraps at takes no room: the line ends before it.
+        LineEndCase{"LatinWrappedAtASpace", "Cut out the photo", "Cut out the", 2, 4, 11, 0, "Cut out the# photo"},
+        LineEndCase{"LatinLineAfterAWrap", "Cut out the photo", "Cut out the", 2, 14, 17, 12, "Cut out the photo#"},
+        // No space between the lines: the line's end is the next line's start.
+        LineEndCase{"ChineseWrappedWithoutSpaces", "剪出照片并混合", "剪出照片", 2, 3, 12, 0, "剪出照片#并混合"},
+        LineEndCase{"ChineseLineAfterAWrap", "剪出照片并混合", "剪出照片", 2, 15, 21, 12, "剪出照片并混合#"},
+        LineEndCase{"HardLineBreak", "Cut out\nthe photo", "Cut out the", 2, 2, 7, 0, "Cut out#\nthe photo"},
+        LineEndCase{"TheLastLine", "Cut out\nthe", "Cut out the", 2, 9, 11, 8, "Cut out\nthe#"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TextInput, ACaretMovedOntoAWrapStandsAtTheNextLinesStart) {
+    const CGFloat width = std::ceil(UITextLayout("剪出照片", textView->font(), 0).size().width) + 4;
+    textView->setFrame(CGRectMake(10, 100, width + 2 * UITextView::kTextInset, 120));
+    textView->setText("剪出照片并混合");
+    ASSERT_TRUE(textView->becomeFirstResponder());
+    textView->setSelectedRange(0, 0);
+    const CGFloat firstLine = textView->caretRect().origin.y;
+    ui().pressKey(UIKey::End);
+    EXPECT_EQ(textView->caretRect().origin.y, firstLine);
+    // Only End and a tap keep the caret at the end of the line above; Right over the last
+    // character of a line goes on to the next one, as it does everywhere else.
+    ui().pressKey(UIKey::Left);
+    ui().pressKey(UIKey::Right);
+    EXPECT_EQ(textView->selectedRange(), (std::pair<size_t, size_t>{12, 12}));
+    EXPECT_GT(textView->caretRect().origin.y, firstLine);
+    ui().pressKey(UIKey::Home);
+    EXPECT_EQ(textView->selectedRange(), (std::pair<size_t, size_t>{12, 12})) << "that line's start";
+}
 
 TEST_F(TextInput, TypingReplacesTheSelectionAndRepairsMalformedText) {
     textView->setText("hello world");
