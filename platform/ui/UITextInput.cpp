@@ -125,7 +125,15 @@ UITextAffinity UITextInput::caretAffinity() const {
 
 void UITextInput::insertText(const std::string& text) {
     if (!editable_) return;
-    replaceSelection(UITextValidUTF8(text));
+    // Control characters pasted from elsewhere would show as nothing and make what is sent
+    // unreadable to other programs (XML cannot carry them); tabs and line breaks stay.
+    // (No byte of a longer UTF-8 sequence is below 0x80, so they can go before the text is mended.)
+    std::string typed = text;
+    std::erase_if(typed, [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && c != '\t' && c != '\n' && c != '\r') || byte == 0x7F;
+    });
+    replaceSelection(UITextValidUTF8(typed));
 }
 
 void UITextInput::setMarkedText(const std::string& text, size_t caretBytes) {

@@ -228,6 +228,11 @@ TEST_F(TextInput, CopyCutAndPasteGoThroughTheGeneralPasteboard) {
     field->paste();
     field->paste();
     EXPECT_EQ(field->text(), "PelloraPellora");
+
+    // What a person cannot see or send stays out; tabs and line breaks come in as they are.
+    pasteboard->setString(std::string("a\x01" "b\tc\x1b" "[0m\x7f\r\nd\0e", 15));
+    textView->paste();
+    EXPECT_EQ(textView->text(), "ab\tc[0m\r\nde");
 }
 
 TEST_F(TextInput, FocusIsOneViewsAtATimeAndOnlyInAWindow) {
