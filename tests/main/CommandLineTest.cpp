@@ -135,7 +135,6 @@ TEST_F(CommandLine, HelpListsTheOptions) {
         EXPECT_NE(run.output.find(option), std::string::npos) << option;
 }
 
-// The options --help explains: its lines that start with one.
 // The option word at the start of text ("--home DIR ..." gives "--home"), or "" when none.
 std::string leadingOption(const std::string& text) {
     if (text.rfind("--", 0) != 0) return "";
