@@ -133,6 +133,16 @@ void UITextInput::insertText(const std::string& text) {
         const auto byte = static_cast<unsigned char>(c);
         return (byte < 0x20 && c != '\t' && c != '\n' && c != '\r') || byte == 0x7F;
     });
+    // A field holds one line: a pasted line break becomes a blank, so an address or subject
+    // pasted with its line's end still reads as typed and cannot fail the mail it goes into.
+    if (!multiline_) {
+        std::string line;
+        for (size_t i = 0; i < typed.size(); ++i) {
+            if (typed[i] == '\r' && i + 1 < typed.size() && typed[i + 1] == '\n') continue;
+            line += typed[i] == '\r' || typed[i] == '\n' ? ' ' : typed[i];
+        }
+        typed = std::move(line);
+    }
     replaceSelection(UITextValidUTF8(typed));
 }
 

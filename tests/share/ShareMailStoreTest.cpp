@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -221,23 +222,46 @@ TEST(FeedbackMail, WhatIsTypedIsWhatIsSentWithTheBodyEscaped) {
               "<p>&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; 好</p>");
 }
 
-class HeaderLineBreaks : public ::testing::TestWithParam<const char*> {};
+struct PastedLines {
+    const char* field;
+    const char* pasted;
+    int line;             // of Python's reading: 0 the subject, 1 the recipients
+    const char* header;   // as Python's mail parser reads it
+};
 
-TEST_P(HeaderLineBreaks, FailTheMailRatherThanForgeAHeader) {
+void PrintTo(const PastedLines& c, std::ostream* os) { *os << c.field; }
+
+class HeaderLineBreaks : public ::testing::TestWithParam<PastedLines> {};
+
+// A field is one line: text pasted with line breaks in it goes out on one header line, and
+// nothing after a break can become a header of its own.
+TEST_P(HeaderLineBreaks, PastedIntoAFieldForgeNoHeader) {
+    const PastedLines& c = GetParam();
     ShareSession session;
     auto composer = openComposer(session);
     ASSERT_TRUE(composer);
-    session.ui().tap(GetParam());
-    // As a paste would bring it: a field takes no Enter, but pasted text keeps its breaks.
-    session.ui().typeText("\r\nBcc: everyone@example.org");
+    session.ui().tap(c.field);
+    std::dynamic_pointer_cast<UITextField>(composer->outlet(c.field))->selectAll();
+    session.ui().typeText(c.pasted);
     session.ui().tap("sendButton");
     session.ui().advance(1);
-    EXPECT_EQ(session.alerts(), (Alerts{{"", NSLocalizedString("mailmailsendfailed")}}));
-    EXPECT_FALSE(session.presented());
-    EXPECT_TRUE(folderEntries(session.dataFolder() + "/outbox/mail").empty());
+    EXPECT_EQ(session.alerts(), (Alerts{{"", NSLocalizedString("mailsendsucess")}}));
+    const std::string folder = session.dataFolder() + "/outbox/mail";
+    const auto files = folderEntries(folder);
+    ASSERT_EQ(files.size(), 1u);
+    std::istringstream parsed(parsedByPython(folder + "/" + files[0]));
+    std::string header;
+    for (int i = 0; i <= c.line; ++i) std::getline(parsed, header);
+    EXPECT_EQ(header, c.header);
+    std::ifstream in(folder + "/" + files[0], std::ios::binary);
+    const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(raw.find("\nBcc:"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fields, HeaderLineBreaks, ::testing::Values("subjectField", "toField"));
+INSTANTIATE_TEST_SUITE_P(
+    Fields, HeaderLineBreaks,
+    ::testing::Values(PastedLines{"subjectField", "Hi\r\nBcc: everyone@example.org", 0, "Hi Bcc: everyone@example.org"},
+                      PastedLines{"toField", "a@example.org,\n\r\nb@example.org\r", 1, "a@example.org, b@example.org"}));
 
 // ---- Escape on the share screen's sheets ----
 

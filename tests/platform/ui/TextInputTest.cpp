@@ -233,6 +233,11 @@ TEST_F(TextInput, CopyCutAndPasteGoThroughTheGeneralPasteboard) {
     pasteboard->setString(std::string("a\x01" "b\tc\x1b" "[0m\x7f\r\nd\0e", 15));
     textView->paste();
     EXPECT_EQ(textView->text(), "ab\tc[0m\r\nde");
+    // A field is one line: each pasted line break, whichever its form, is one blank.
+    pasteboard->setString("a@b.example\r\nc\nd\re\n");
+    field->setText("");
+    field->paste();
+    EXPECT_EQ(field->text(), "a@b.example c d e ");
 }
 
 TEST_F(TextInput, FocusIsOneViewsAtATimeAndOnlyInAWindow) {
