@@ -110,14 +110,18 @@ inline std::map<std::string, std::string> folderSnapshot(const std::string& fold
 // at its start), waits until all are ready, then all run what ready returned at the same moment,
 // as programs started together would. Each is expected to answer true.
 inline void runProcessesAtOnce(int count, const std::function<std::function<bool()>(int index)>& ready) {
-    int gate[2];
+    int gate[2], done[2];
     ASSERT_EQ(pipe(gate), 0);
+    ASSERT_EQ(pipe(done), 0);
     std::vector<pid_t> children;
     for (int i = 0; i < count; ++i) {
         const pid_t child = fork();
         if (child == 0) {
             close(gate[1]);
+            close(done[0]);
             auto run = ready(i);
+            (void)!write(done[1], "r", 1);
+            close(done[1]);
             char byte;
             (void)!read(gate[0], &byte, 1); // until the parent closes its end
             _exit(run() ? 0 : 3);
@@ -126,6 +130,11 @@ inline void runProcessesAtOnce(int count, const std::function<std::function<bool
         if (child == -1) break;
         children.push_back(child);
     }
+    close(done[1]);
+    // Each child's byte says it is ready; a child that died before it ends the wait too.
+    char byte;
+    for (size_t readyOnes = 0; readyOnes < children.size() && read(done[0], &byte, 1) == 1;) ++readyOnes;
+    close(done[0]);
     close(gate[0]);
     close(gate[1]);
     for (pid_t child : children) {
