@@ -5,8 +5,10 @@
 #include <pango/pangocairo.h>
 
 #include <memory>
+#include <string>
 
 class UIColor;
+class UIFont;
 
 namespace pellora {
 
@@ -19,8 +21,9 @@ PangoContext* measuringPangoContext();
 void fillLayout(const CGContextRef& c, PangoLayout* layout, double x, double y, CGRect clip,
                 const std::shared_ptr<UIColor>& color);
 
-// Lets Pango lay out a long text in time linear in its length (see the definition); call it right
-// after pango_layout_set_text with the same text, before any other attributes are set.
-void cutIntoShortItems(PangoLayout* layout, const char* text, int length);
+// A new layout of the text (valid UTF-8) in the font (nullptr: the system font of 17), with no
+// width yet, that Pango lays out in time linear in the text's length (see the definition). The
+// caller unrefs it.
+PangoLayout* newTextLayout(const std::string& validText, const std::shared_ptr<UIFont>& font);
 
 } // namespace pellora

@@ -5,10 +5,10 @@
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/UITextLayout.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -46,6 +46,8 @@ PangoContext* measuringPangoContext() {
     return holder.context;
 }
 
+namespace {
+
 // Pango shapes what is left of a run of text anew for every line it breaks off the run, so a long
 // paragraph costs the square of its length (seconds for an address of 50 000 letters). Cut into
 // items of a few hundred bytes, a run lays out in linear time: an attribute that changes nothing
@@ -81,6 +83,17 @@ void cutIntoShortItems(PangoLayout* layout, const char* text, int length) {
     pango_attr_list_unref(list);
 }
 
+} // namespace
+
+PangoLayout* newTextLayout(const std::string& validText, const std::shared_ptr<UIFont>& font) {
+    PangoLayout* layout = pango_layout_new(measuringPangoContext());
+    pango_layout_set_font_description(layout, (font ? font : UIFont::systemFontOfSize(17))->pangoDescription());
+    const int length = static_cast<int>(validText.size());
+    pango_layout_set_text(layout, validText.data(), length);
+    cutIntoShortItems(layout, validText.data(), length);
+    return layout;
+}
+
 } // namespace pellora
 
 namespace {
@@ -103,16 +116,9 @@ bool isTruncating(NSLineBreakMode m) {
 
 Laid layOut(const std::string& text, const UITextStyle& style, double maxWidth, double maxHeight) {
     Laid out;
-    out.layout.reset(pango_layout_new(pellora::measuringPangoContext()));
-    PangoLayout* layout = out.layout.get();
-    std::shared_ptr<UIFont> font = style.font ? style.font : UIFont::systemFontOfSize(17);
-    pango_layout_set_font_description(layout, font->pangoDescription());
     // Text from string tables or files may be malformed; show replacement marks, never fail.
-    gchar* valid = g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size()));
-    const int length = static_cast<int>(std::strlen(valid));
-    pango_layout_set_text(layout, valid, length);
-    pellora::cutIntoShortItems(layout, valid, length);
-    g_free(valid);
+    out.layout.reset(pellora::newTextLayout(UITextValidUTF8(text), style.font));
+    PangoLayout* layout = out.layout.get();
 
     const bool hasWidth = maxWidth > 0 && std::isfinite(maxWidth);
     const bool wraps = style.numberOfLines != 1;

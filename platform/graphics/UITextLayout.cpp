@@ -3,7 +3,6 @@
 #include "platform/graphics/CGContextPrivate.h"
 #include "platform/graphics/PangoSupport.h"
 #include "platform/graphics/UIColor.h"
-#include "platform/graphics/UIFont.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,11 +79,7 @@ size_t UITextNextCaretStop(const std::string& text, size_t index) {
 }
 
 UITextLayout::UITextLayout(const std::string& text, const std::shared_ptr<UIFont>& font, CGFloat maxWidth)
-    : text_(UITextValidUTF8(text)), layout_(pango_layout_new(pellora::measuringPangoContext())) {
-    const std::shared_ptr<UIFont> shown = font ? font : UIFont::systemFontOfSize(17);
-    pango_layout_set_font_description(layout_, shown->pangoDescription());
-    pango_layout_set_text(layout_, text_.data(), static_cast<int>(text_.size()));
-    pellora::cutIntoShortItems(layout_, text_.data(), static_cast<int>(text_.size()));
+    : text_(UITextValidUTF8(text)), layout_(pellora::newTextLayout(text_, font)) {
     if (maxWidth > 0 && std::isfinite(maxWidth)) {
         pango_layout_set_width(layout_, pangoUnits(maxWidth));
         pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
