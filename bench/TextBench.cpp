@@ -6,6 +6,7 @@
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIStringDrawing.h"
+#include "tests/tools/TextStyles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,36 +23,20 @@ void lengths(benchmark::internal::Benchmark* b) {
 
 void setRate(benchmark::State& state) { state.SetItemsProcessed(state.iterations() * state.range(0)); }
 
-// As ComponentSheetViewController::addText sets an address or an item's name.
-UITextStyle sheetStyle() {
-    UITextStyle style;
-    style.font = UIFont::systemFontOfSize(15);
-    style.lineBreakMode = NSLineBreakByWordWrapping;
-    style.numberOfLines = 0;
-    return style;
-}
-
-// A one-line label: the text is cut at the width with "…".
-UITextStyle oneLineStyle() {
-    UITextStyle style;
-    style.font = UIFont::systemFontOfSize(17);
-    return style;
-}
-
 void BM_Measure(benchmark::State& state, UITextStyle (*makeStyle)()) {
     const std::string text = unbroken(state.range(0));
     const UITextStyle style = makeStyle();
     for (auto _ : state) benchmark::DoNotOptimize(UITextMeasure(text, style, 300));
     setRate(state);
 }
-BENCHMARK_CAPTURE(BM_Measure, WrappedOverManyLines, sheetStyle)->Apply(lengths);
-BENCHMARK_CAPTURE(BM_Measure, OneLineTruncated, oneLineStyle)->Apply(lengths);
+BENCHMARK_CAPTURE(BM_Measure, WrappedOverManyLines, SheetTextStyle)->Apply(lengths);
+BENCHMARK_CAPTURE(BM_Measure, OneLineTruncated, OneLineTextStyle)->Apply(lengths);
 
 // Drawn as a sheet's label draws it: the block as tall as the text, in a phone screen's picture
 // that shows only its top.
 void BM_DrawWrappedOnAScreen(benchmark::State& state) {
     const std::string text = unbroken(state.range(0));
-    const UITextStyle style = sheetStyle();
+    const UITextStyle style = SheetTextStyle();
     const CGSize block = UITextMeasure(text, style, 300);
     UIGraphicsBeginImageContextWithOptions(CGSizeMake(320, 568), false, 2);
     for (auto _ : state)

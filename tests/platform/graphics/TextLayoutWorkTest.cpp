@@ -9,6 +9,7 @@
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIStringDrawing.h"
 #include "platform/graphics/UITextLayout.h"
+#include "tests/tools/TextStyles.h"
 
 #include <gtest/gtest.h>
 #include <hb.h>
@@ -39,14 +40,6 @@ std::string repeated(const std::string& unit, size_t times) {
     std::string text;
     for (size_t i = 0; i < times; ++i) text += unit;
     return text;
-}
-
-UITextStyle sheetStyle() {
-    UITextStyle style;
-    style.font = UIFont::systemFontOfSize(15);
-    style.lineBreakMode = NSLineBreakByWordWrapping;
-    style.numberOfLines = 0;
-    return style;
 }
 
 // Characters shaped while measuring and drawing the text as a sheet's wrapped label does.
@@ -88,7 +81,7 @@ TEST_P(LongTextWork, GrowsInStepWithTheText) {
     const LongText& c = GetParam();
     for (size_t characters : {2000u, 20000u}) {
         const std::string text = repeated(c.unit, characters / c.unitCharacters);
-        const uint64_t shaped = shapedToMeasureAndDraw(text, sheetStyle());
+        const uint64_t shaped = shapedToMeasureAndDraw(text, SheetTextStyle());
         ASSERT_GT(shaped, 0u) << "the shaper is not the one this program counts";
         EXPECT_LE(shaped, 40 * characters) << characters << " characters";
         EXPECT_LE(shapedToLayOutAsTyped(text), 40 * characters) << characters << " characters, editable";
@@ -103,9 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Ten times the letters make ten times the lines, each within the width.
 TEST(LongText, WrapsIntoLinesInProportionToItsLength) {
-    const CGFloat line = UITextMeasure("a", sheetStyle(), 300).height;
-    const CGSize shorter = UITextMeasure(std::string(3000, 'a'), sheetStyle(), 300);
-    const CGSize longer = UITextMeasure(std::string(30000, 'a'), sheetStyle(), 300);
+    const CGFloat line = UITextMeasure("a", SheetTextStyle(), 300).height;
+    const CGSize shorter = UITextMeasure(std::string(3000, 'a'), SheetTextStyle(), 300);
+    const CGSize longer = UITextMeasure(std::string(30000, 'a'), SheetTextStyle(), 300);
     EXPECT_LE(longer.width, 300);
     EXPECT_NEAR(longer.height / line, 10 * shorter.height / line, 10);
 }
@@ -128,16 +121,15 @@ CGSize wholeLayoutSize(const std::string& text, const UITextStyle& style, CGFloa
 TEST_P(LongTextWork, BreaksIntoTheLinesOfTheWholeText) {
     const LongText& c = GetParam();
     const std::string text = repeated(c.unit, 3000 / c.unitCharacters);
-    const CGSize whole = wholeLayoutSize(text, sheetStyle(), 300);
-    const CGSize laid = UITextMeasure(text, sheetStyle(), 300);
+    const CGSize whole = wholeLayoutSize(text, SheetTextStyle(), 300);
+    const CGSize laid = UITextMeasure(text, SheetTextStyle(), 300);
     EXPECT_EQ(laid.height, whole.height);
     EXPECT_NEAR(laid.width, whole.width, 1);
 }
 
 // A label of one line shows the start of a long text and "…" at the width.
 TEST(LongText, OnOneLineIsCutWithAnEllipsisAtTheWidth) {
-    UITextStyle style;
-    style.font = UIFont::systemFontOfSize(17);
+    const UITextStyle style = OneLineTextStyle();
     const std::string text = std::string(50000, 'a');
     const CGSize size = UITextMeasure(text, style, 300);
     EXPECT_LE(size.width, 300);
