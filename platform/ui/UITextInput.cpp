@@ -9,7 +9,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
+#include <cstring>
+#include <strings.h>
 
 namespace {
 
@@ -26,13 +27,6 @@ constexpr std::array<KeyName, 8> kKeyNames{{{UIKey::Backspace, "Backspace"},
                                             {UIKey::End, "End"},
                                             {UIKey::Escape, "Escape"}}};
 
-bool sameWord(const std::string& a, const char* b) {
-    const std::string other(b);
-    return a.size() == other.size() && std::equal(a.begin(), a.end(), other.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 // The caret stop at or before index.
 size_t stopAtOrBefore(const std::string& text, size_t index) {
     const auto stops = UITextCaretStops(text);
@@ -47,7 +41,8 @@ std::shared_ptr<UIColor> selectionColor() { return UIColor::colorWithRed_green_b
 
 std::optional<UIKey> UIKeyNamed(const std::string& name) {
     for (const auto& entry : kKeyNames)
-        if (sameWord(name, entry.name)) return entry.key;
+        if (name.size() == std::strlen(entry.name) && strncasecmp(name.c_str(), entry.name, name.size()) == 0)
+            return entry.key;
     return std::nullopt;
 }
 
