@@ -73,19 +73,23 @@ bool ComponentSheetViewController::accessibilityPerformEscape() {
 }
 
 std::shared_ptr<UITextView> addComponentTextView(UIView& parent, const std::string& text, CGRect frame,
-                                                 CGFloat fontSize) {
+                                                 CGFloat fontSize, CGFloat maxHeight) {
     auto view = std::make_shared<UITextView>(frame);
     view->setFont(UIFont::systemFontOfSize(fontSize));
     view->setTextColor(UIColor::darkGrayColor());
     view->setText(text);
     parent.addSubview(view);
+    const CGFloat needed = view->sizeThatFits({frame.size.width, 0}).height;
+    frame.size.height = std::max(frame.size.height, std::min(needed, maxHeight));
+    view->setFrame(frame);
     return view;
 }
 
 std::shared_ptr<UITextView> ComponentSheetViewController::addTextView(UIView& page, const std::string& text,
                                                                       CGRect frame, CGFloat fontSize,
+                                                                      CGFloat maxHeight,
                                                                       const std::string& outletName) {
-    auto view = addComponentTextView(page, text, frame, fontSize);
+    auto view = addComponentTextView(page, text, frame, fontSize, maxHeight);
     registerOutlet(outletName, view);
     return view;
 }

@@ -295,11 +295,9 @@ void MFMailComposeViewController::buildPage(UIView& page) {
         UIControlEventEditingChanged);
     shownBody_ = isHTML_ ? MailReadableText(body_) : body_;
     // The body's own inset puts its text in line with the captions.
-    const CGFloat inset = UITextView::kTextInset;
-    bodyView_ = addTextView(page, shownBody_,
-                            CGRectMake(kSide - inset, y + 4, width - 2 * (kSide - inset),
-                                       std::max<CGFloat>(0, page.bounds().size.height - y - 8)),
-                            15, "bodyView");
+    const CGFloat inset = UITextView::kTextInset, bodyHeight = std::max<CGFloat>(0, page.bounds().size.height - y - 8);
+    bodyView_ = addTextView(page, shownBody_, CGRectMake(kSide - inset, y + 4, width - 2 * (kSide - inset), bodyHeight),
+                            15, bodyHeight, "bodyView");
 }
 
 void MFMailComposeViewController::viewWillAppear(bool animated) {
