@@ -2,7 +2,6 @@
 
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
-#include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
@@ -92,10 +91,6 @@ std::shared_ptr<UITextView> ComponentSheetViewController::addTextView(UIView& pa
     auto view = addComponentTextView(page, text, frame, fontSize, maxHeight);
     registerOutlet(outletName, view);
     return view;
-}
-
-void ComponentSheetViewController::showFailure(const std::string& title, const std::string& message) {
-    std::make_shared<UIAlertView>(title, message, nullptr, "OK", std::vector<std::string>{})->show();
 }
 
 CGFloat ComponentSheetViewController::addText(UIView& page, const std::string& text, CGFloat y, CGFloat fontSize,

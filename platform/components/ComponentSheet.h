@@ -57,8 +57,6 @@ protected:
     // An editable text on the page as addComponentTextView makes it, registered under outletName.
     std::shared_ptr<UITextView> addTextView(UIView& page, const std::string& text, CGRect frame, CGFloat fontSize,
                                             CGFloat maxHeight, const std::string& outletName);
-    // Tells the person that what the sheet was to do failed; the sheet stays up.
-    static void showFailure(const std::string& title, const std::string& message);
 
 private:
     std::shared_ptr<UIView> page_;

@@ -1,5 +1,6 @@
 #include "platform/components/SLComposeViewController.h"
 
+#include "platform/components/ComponentAlert.h"
 #include "platform/components/Outbox.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/RunLoop.h"
@@ -129,7 +130,8 @@ void SLComposeViewController::post() {
     }
     if (!entry) {
         // The sheet stays with what the person wrote, to post again or cancel.
-        showFailure("Cannot Post", "The post to " + sheetHeading() + " was not sent: " + reason + ".");
+        ComponentShowAlert("Cannot Post", "The post to " + sheetHeading() + " was not sent: " + reason + ".", "OK", "",
+                           nullptr);
         return;
     }
     outboxEntry_ = *entry;
