@@ -160,10 +160,10 @@ std::optional<std::string> MailMessageText(const MailMessage& message, std::stri
     text += "MIME-Version: 1.0\r\n";
     text += std::string("Content-Type: ") + (message.bodyIsHTML ? "text/html" : "text/plain") + "; charset=UTF-8\r\n";
     text += "Content-Transfer-Encoding: base64\r\n";
+    if (!linesWithinLimit(text)) return fail("a header line is longer than the mail standard allows");
     text += "\r\n";
     const std::string body = base64(message.body);
     for (size_t i = 0; i < body.size(); i += kBase64Line) text += body.substr(i, kBase64Line) + "\r\n";
-    if (!linesWithinLimit(text)) return fail("a header line is longer than the mail standard allows");
     return text;
 }
 
