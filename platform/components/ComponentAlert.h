@@ -1,6 +1,7 @@
 #pragma once
-// The components' own alerts (a push that arrived, an update on offer), shown over the key
-// window. Not for screens: they build their alerts themselves.
+// The components' own alerts (a push that arrived, an update on offer, a post that could not be
+// written), shown over the key window. Not for the application's screens: they build their alerts
+// themselves.
 #include <functional>
 #include <string>
 

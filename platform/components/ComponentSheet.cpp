@@ -2,7 +2,6 @@
 
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
-#include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
@@ -73,25 +72,25 @@ bool ComponentSheetViewController::accessibilityPerformEscape() {
 }
 
 std::shared_ptr<UITextView> addComponentTextView(UIView& parent, const std::string& text, CGRect frame,
-                                                 CGFloat fontSize) {
+                                                 CGFloat fontSize, CGFloat maxHeight) {
     auto view = std::make_shared<UITextView>(frame);
     view->setFont(UIFont::systemFontOfSize(fontSize));
     view->setTextColor(UIColor::darkGrayColor());
     view->setText(text);
     parent.addSubview(view);
+    const CGFloat needed = view->sizeThatFits({frame.size.width, 0}).height;
+    frame.size.height = std::max(frame.size.height, std::min(needed, maxHeight));
+    view->setFrame(frame);
     return view;
 }
 
 std::shared_ptr<UITextView> ComponentSheetViewController::addTextView(UIView& page, const std::string& text,
                                                                       CGRect frame, CGFloat fontSize,
+                                                                      CGFloat maxHeight,
                                                                       const std::string& outletName) {
-    auto view = addComponentTextView(page, text, frame, fontSize);
+    auto view = addComponentTextView(page, text, frame, fontSize, maxHeight);
     registerOutlet(outletName, view);
     return view;
-}
-
-void ComponentSheetViewController::showFailure(const std::string& title, const std::string& message) {
-    std::make_shared<UIAlertView>(title, message, nullptr, "OK", std::vector<std::string>{})->show();
 }
 
 CGFloat ComponentSheetViewController::addText(UIView& page, const std::string& text, CGFloat y, CGFloat fontSize,

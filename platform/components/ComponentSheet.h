@@ -15,10 +15,11 @@ class UIButton;
 class UILabel;
 class UITextView;
 
-// An editable text in the components' look (the system font at fontSize, dark grey) in the
-// frame on parent.
+// An editable text in the components' look (the system font at fontSize, dark grey) on parent, at
+// the frame's place and width: as tall as its text needs there, from the frame's height up to
+// maxHeight (a taller text scrolls inside it).
 std::shared_ptr<UITextView> addComponentTextView(UIView& parent, const std::string& text, CGRect frame,
-                                                 CGFloat fontSize);
+                                                 CGFloat fontSize, CGFloat maxHeight);
 
 class ComponentSheetViewController : public UIViewController {
 public:
@@ -53,11 +54,9 @@ protected:
     // A wrapped text on the page at y, as wide as the page less margins; returns its bottom.
     CGFloat addText(UIView& page, const std::string& text, CGFloat y, CGFloat fontSize, bool bold = false,
                     const std::string& outletName = "");
-    // An editable text on the page in the frame, registered under outletName.
+    // An editable text on the page as addComponentTextView makes it, registered under outletName.
     std::shared_ptr<UITextView> addTextView(UIView& page, const std::string& text, CGRect frame, CGFloat fontSize,
-                                            const std::string& outletName);
-    // Tells the person that what the sheet was to do failed; the sheet stays up.
-    static void showFailure(const std::string& title, const std::string& message);
+                                            CGFloat maxHeight, const std::string& outletName);
 
 private:
     std::shared_ptr<UIView> page_;

@@ -160,10 +160,10 @@ std::optional<std::string> MailMessageText(const MailMessage& message, std::stri
     text += "MIME-Version: 1.0\r\n";
     text += std::string("Content-Type: ") + (message.bodyIsHTML ? "text/html" : "text/plain") + "; charset=UTF-8\r\n";
     text += "Content-Transfer-Encoding: base64\r\n";
+    if (!linesWithinLimit(text)) return fail("a header line is longer than the mail standard allows");
     text += "\r\n";
     const std::string body = base64(message.body);
     for (size_t i = 0; i < body.size(); i += kBase64Line) text += body.substr(i, kBase64Line) + "\r\n";
-    if (!linesWithinLimit(text)) return fail("a header line is longer than the mail standard allows");
     return text;
 }
 
@@ -295,11 +295,9 @@ void MFMailComposeViewController::buildPage(UIView& page) {
         UIControlEventEditingChanged);
     shownBody_ = isHTML_ ? MailReadableText(body_) : body_;
     // The body's own inset puts its text in line with the captions.
-    const CGFloat inset = UITextView::kTextInset;
-    bodyView_ = addTextView(page, shownBody_,
-                            CGRectMake(kSide - inset, y + 4, width - 2 * (kSide - inset),
-                                       std::max<CGFloat>(0, page.bounds().size.height - y - 8)),
-                            15, "bodyView");
+    const CGFloat inset = UITextView::kTextInset, bodyHeight = std::max<CGFloat>(0, page.bounds().size.height - y - 8);
+    bodyView_ = addTextView(page, shownBody_, CGRectMake(kSide - inset, y + 4, width - 2 * (kSide - inset), bodyHeight),
+                            15, bodyHeight, "bodyView");
 }
 
 void MFMailComposeViewController::viewWillAppear(bool animated) {

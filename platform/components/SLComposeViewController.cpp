@@ -1,5 +1,6 @@
 #include "platform/components/SLComposeViewController.h"
 
+#include "platform/components/ComponentAlert.h"
 #include "platform/components/Outbox.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/RunLoop.h"
@@ -84,9 +85,7 @@ void SLComposeViewController::buildPage(UIView& page) {
     // line with the title and the links); the picture beside it on the right; the links under both.
     const CGFloat pageWidth = page.bounds().size.width, x = kMargin - UITextView::kTextInset;
     const CGFloat textWidth = pageWidth - kMargin - x - (images_.empty() ? 0 : kThumbnailSide + kMargin);
-    textView_ = addTextView(page, text_, CGRectMake(x, y, textWidth, 0), 16, "textView");
-    const CGFloat needed = textView_->sizeThatFits({textWidth, 0}).height;
-    textView_->setFrame(CGRectMake(x, y, textWidth, std::clamp(needed, kMinTextHeight, kMaxTextHeight)));
+    textView_ = addTextView(page, text_, CGRectMake(x, y, textWidth, kMinTextHeight), 16, kMaxTextHeight, "textView");
     CGFloat bottom = CGRectGetMaxY(textView_->frame());
     if (!images_.empty()) {
         auto thumbnail = std::make_shared<UIImageView>(
@@ -131,7 +130,8 @@ void SLComposeViewController::post() {
     }
     if (!entry) {
         // The sheet stays with what the person wrote, to post again or cancel.
-        showFailure("Cannot Post", "The post to " + sheetHeading() + " was not sent: " + reason + ".");
+        ComponentShowAlert("Cannot Post", "The post to " + sheetHeading() + " was not sent: " + reason + ".", "OK", "",
+                           nullptr);
         return;
     }
     outboxEntry_ = *entry;

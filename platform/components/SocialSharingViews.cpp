@@ -41,17 +41,6 @@ std::shared_ptr<UILabel> addLabel(UIView& parent, CGRect frame, const std::strin
     return label;
 }
 
-// An editable text from y across the screen, as tall as it needs from minHeight up to maxHeight
-// (a taller text scrolls inside it).
-std::shared_ptr<UITextView> addEditableText(UIView& parent, CGFloat y, const std::string& text, CGFloat fontSize,
-                                            CGFloat minHeight, CGFloat maxHeight) {
-    // The view's own inset keeps the text in line with the margin.
-    const CGFloat x = kMargin - UITextView::kTextInset, width = screenSize().width - 2 * x;
-    auto view = addComponentTextView(parent, text, CGRectMake(x, y, width, 0), fontSize);
-    view->setFrame(CGRectMake(x, y, width, std::clamp(view->sizeThatFits({width, 0}).height, minHeight, maxHeight)));
-    return view;
-}
-
 // The component's mark, a line across the screen at top (by default near the screen's bottom).
 void addPoweredBy(UIView& parent, bool hidden, CGFloat top = screenSize().height - 24) {
     if (hidden) return;
@@ -131,7 +120,10 @@ void ShareEditViewController::viewDidLoad() {
     registerOutlet("shareNetworkName", name);
     y += 40 + kMargin;
 
-    textView_ = addEditableText(*root, y, textField(fields_, ShareFieldContent), 15, 60, 120);
+    // Across the screen, the view's own inset keeping the text in line with the margin.
+    const CGFloat textX = kMargin - UITextView::kTextInset;
+    textView_ = addComponentTextView(*root, textField(fields_, ShareFieldContent),
+                                     CGRectMake(textX, y, size.width - 2 * textX, 60), 15, 120);
     registerOutlet("shareText", textView_);
     y = CGRectGetMaxY(textView_->frame()) + kMargin;
 

@@ -40,6 +40,18 @@ bool samePixels(const cv::Mat& a, const cv::Mat& b) {
     return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
 }
 
+// The text of the one post in the outbox; "" (and a failure) when there is not exactly one.
+std::string postedText() {
+    const auto entries = folderEntries(OutboxDirectory());
+    EXPECT_EQ(entries.size(), 1u);
+    if (entries.size() != 1) return "";
+    auto record = std::dynamic_pointer_cast<NSDictionary>(
+        NSPropertyListSerialization::readFromFile(OutboxDirectory() + "/" + entries[0] + "/post.plist"));
+    EXPECT_TRUE(record);
+    auto text = record ? record->objectForKeyAs<NSString>("text") : nullptr;
+    return text ? text->string() : "";
+}
+
 // ---- Save to the album ----
 
 TEST(SaveToAlbum, EachPressAddsOnePictureEqualToTheSharedOne) {
@@ -298,12 +310,7 @@ TEST_P(ComposeSheets, TheTextHasFocusAndWhatIsTypedIsPosted) {
     maybeScreenshot(session, std::string("compose-typed-") + c.name + ".png");
     session.ui().tap("postButton");
     session.ui().advance(1);
-    const auto entries = folderEntries(OutboxDirectory());
-    ASSERT_EQ(entries.size(), 1u);
-    auto record = std::dynamic_pointer_cast<NSDictionary>(
-        NSPropertyListSerialization::readFromFile(OutboxDirectory() + "/" + entries[0] + "/post.plist"));
-    ASSERT_TRUE(record);
-    EXPECT_EQ(record->objectForKeyAs<NSString>("text")->string(), c.text + " 测试 <typed");
+    EXPECT_EQ(postedText(), c.text + " 测试 <typed");
 }
 
 INSTANTIATE_TEST_SUITE_P(ThreeServices, ComposeSheets, ::testing::ValuesIn(sheetCases()),
@@ -371,12 +378,7 @@ TEST(ComposeSheetsHeld, APostThatCannotBeWrittenSaysSoAndTheSheetStaysToTryAgain
     session.ui().advance(1);
     EXPECT_FALSE(session.presented());
     EXPECT_EQ(session.alerts(), (Alerts{{"Twitter Message", "Post Successfull"}}));
-    const auto entries = folderEntries(OutboxDirectory());
-    ASSERT_EQ(entries.size(), 1u);
-    auto record = std::dynamic_pointer_cast<NSDictionary>(
-        NSPropertyListSerialization::readFromFile(OutboxDirectory() + "/" + entries[0] + "/post.plist"));
-    ASSERT_TRUE(record);
-    EXPECT_EQ(record->objectForKeyAs<NSString>("text")->string(), "Brambleworks again");
+    EXPECT_EQ(postedText(), "Brambleworks again");
 }
 
 // ---- The compose sheet's text beside the picture ----

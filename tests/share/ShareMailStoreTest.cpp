@@ -47,6 +47,13 @@ std::string parsedByPython(const std::string& path) {
     return out;
 }
 
+// The path of the one message in the folder; "" (and a failure) when there is not exactly one.
+std::string theMessageIn(const std::string& folder) {
+    const auto files = folderEntries(folder);
+    EXPECT_EQ(files.size(), 1u) << folder;
+    return files.size() == 1 ? folder + "/" + files[0] : "";
+}
+
 TEST(FeedbackMail, WithoutASenderTheMailLinkOpens) {
     ShareSession session;
     session.open();
@@ -147,11 +154,10 @@ TEST_P(ComposerResults, ShowTheirAlertAndCloseTheComposer) {
     if (c.alertKey) EXPECT_EQ(session.alerts(), (Alerts{{"", NSLocalizedString(c.alertKey)}}));
     else EXPECT_TRUE(session.alerts().empty());
     if (c.folder) {
-        const std::string folder = session.dataFolder() + "/" + c.folder;
-        const auto files = folderEntries(folder);
-        ASSERT_EQ(files.size(), 1u);
-        EXPECT_EQ(files[0].substr(files[0].size() - 4), ".eml");
-        EXPECT_EQ(parsedByPython(folder + "/" + files[0]),
+        const std::string message = theMessageIn(session.dataFolder() + "/" + c.folder);
+        ASSERT_FALSE(message.empty());
+        EXPECT_TRUE(message.ends_with(".eml")) << message;
+        EXPECT_EQ(parsedByPython(message),
                   NSLocalizedString("feedback") + "\nfeedback@brambleworks.example\ntext/html\nTrue True\n" +
                       NSLocalizedString("emailbody"));
     }
@@ -165,23 +171,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ResultCase{"SendFails", "sendButton", "mailmailsendfailed", nullptr, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FeedbackMail, AChineseSubjectSurvivesAsAnEncodedWord) {
-    ShareSession session({.language = "zh-Hans"});
-    session.writeUserSettings(senderSettings(kSender));
-    session.open();
-    session.ui().tap("feedbackbutton");
-    session.ui().advance(1);
-    session.ui().tap("sendButton");
-    const std::string folder = session.dataFolder() + "/outbox/mail";
-    const auto files = folderEntries(folder);
-    ASSERT_EQ(files.size(), 1u);
-    std::ifstream in(folder + "/" + files[0], std::ios::binary);
-    const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(raw.find("Subject: =?UTF-8?B?"), std::string::npos);
-    EXPECT_EQ(raw.find("意见反馈"), std::string::npos) << "no raw UTF-8 in the headers";
-    EXPECT_EQ(parsedByPython(folder + "/" + files[0]).substr(0, std::string("意见反馈\n").size()), "意见反馈\n");
-}
-
 // The composer of a session with a sender, shown.
 std::shared_ptr<MFMailComposeViewController> openComposer(ShareSession& session) {
     session.writeUserSettings(senderSettings(kSender));
@@ -189,6 +178,26 @@ std::shared_ptr<MFMailComposeViewController> openComposer(ShareSession& session)
     session.ui().tap("feedbackbutton");
     session.ui().advance(1);
     return std::dynamic_pointer_cast<MFMailComposeViewController>(session.presented());
+}
+
+// Sends what the composer holds, which reports success; the path of the message it wrote.
+std::string sendTheMessage(ShareSession& session) {
+    session.ui().tap("sendButton");
+    session.ui().advance(1);
+    EXPECT_EQ(session.alerts(), (Alerts{{"", NSLocalizedString("mailsendsucess")}}));
+    return theMessageIn(session.dataFolder() + "/outbox/mail");
+}
+
+TEST(FeedbackMail, AChineseSubjectSurvivesAsAnEncodedWord) {
+    ShareSession session({.language = "zh-Hans"});
+    openComposer(session);
+    session.ui().tap("sendButton");
+    const std::string message = theMessageIn(session.dataFolder() + "/outbox/mail");
+    ASSERT_FALSE(message.empty());
+    const std::string raw = readFileContents(message).value_or("");
+    EXPECT_NE(raw.find("Subject: =?UTF-8?B?"), std::string::npos);
+    EXPECT_EQ(raw.find("意见反馈"), std::string::npos) << "no raw UTF-8 in the headers";
+    EXPECT_EQ(parsedByPython(message).substr(0, std::string("意见反馈\n").size()), "意见反馈\n");
 }
 
 TEST(FeedbackMail, WhatIsTypedIsWhatIsSentWithTheBodyEscaped) {
@@ -210,13 +219,9 @@ TEST(FeedbackMail, WhatIsTypedIsWhatIsSentWithTheBodyEscaped) {
     session.ui().typeText(" a@example.org,b@example.org ");
     maybeScreenshot(session, "mail-typed.png");
 
-    session.ui().tap("sendButton");
-    session.ui().advance(1);
-    EXPECT_EQ(session.alerts(), (Alerts{{"", NSLocalizedString("mailsendsucess")}}));
-    const std::string folder = session.dataFolder() + "/outbox/mail";
-    const auto files = folderEntries(folder);
-    ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(parsedByPython(folder + "/" + files[0]),
+    const std::string message = sendTheMessage(session);
+    ASSERT_FALSE(message.empty());
+    EXPECT_EQ(parsedByPython(message),
               "Pellora 反馈\na@example.org, b@example.org\ntext/html\nTrue True\n"
               "<p>Hello,</p><p>here is what I think of Pellora:</p>"
               "<p>&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; 好</p>");
@@ -243,19 +248,13 @@ TEST_P(HeaderLineBreaks, PastedIntoAFieldForgeNoHeader) {
     session.ui().tap(c.field);
     std::dynamic_pointer_cast<UITextField>(composer->outlet(c.field))->selectAll();
     session.ui().typeText(c.pasted);
-    session.ui().tap("sendButton");
-    session.ui().advance(1);
-    EXPECT_EQ(session.alerts(), (Alerts{{"", NSLocalizedString("mailsendsucess")}}));
-    const std::string folder = session.dataFolder() + "/outbox/mail";
-    const auto files = folderEntries(folder);
-    ASSERT_EQ(files.size(), 1u);
-    std::istringstream parsed(parsedByPython(folder + "/" + files[0]));
+    const std::string message = sendTheMessage(session);
+    ASSERT_FALSE(message.empty());
+    std::istringstream parsed(parsedByPython(message));
     std::string header;
     for (int i = 0; i <= c.line; ++i) std::getline(parsed, header);
     EXPECT_EQ(header, c.header);
-    std::ifstream in(folder + "/" + files[0], std::ios::binary);
-    const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(raw.find("\nBcc:"), std::string::npos);
+    EXPECT_EQ(readFileContents(message).value_or("").find("\nBcc:"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
