@@ -89,6 +89,17 @@ std::string entryNameForURI(const std::string& uri) {
     return name;
 }
 
+// The bytes of the entry in folder while its stamps match the file. The URI names the entry and is
+// checked inside it: the caller makes it once, as it asks the file system.
+std::optional<std::string> stampedEntry(const std::string& folder, const std::string& uri, int64_t modified) {
+    const std::string name = entryNameForURI(uri);
+    if (name.empty()) return std::nullopt;
+    auto bytes = readFileContents(folder + "/" + name, nullptr, nullptr, kMaxEntryBytes);
+    if (!bytes || textValue(*bytes, kURIKey) != uri || textValue(*bytes, kMTimeKey) != std::to_string(modified))
+        return std::nullopt;
+    return bytes;
+}
+
 using Texts = std::vector<std::pair<std::string, std::string>>;
 
 // Writes the PNG as the entry named by the URI in folder (made as needed), with the text chunks
@@ -169,14 +180,8 @@ std::string ThumbnailCache::entryName(const std::string& path) { return entryNam
 
 std::shared_ptr<UIImage> ThumbnailCache::lookup(const std::string& path, int64_t modified) const {
     if (folder_.empty()) return nullptr;
-    // The URI names the entry and is checked inside it: made once, as it asks the file system.
-    const std::string uri = fileURI(path);
-    const std::string name = entryNameForURI(uri);
-    if (name.empty()) return nullptr;
-    auto bytes = readFileContents(sizeFolder() + "/" + name, nullptr, nullptr, kMaxEntryBytes);
+    auto bytes = stampedEntry(sizeFolder(), fileURI(path), modified);
     if (!bytes) return nullptr;
-    if (textValue(*bytes, kURIKey) != uri || textValue(*bytes, kMTimeKey) != std::to_string(modified))
-        return nullptr;
     std::shared_ptr<UIImage> image =
         UIImage::imageWithData(std::vector<uint8_t>(bytes->begin(), bytes->end()));
     if (!image || image->imageOrientation() != UIImageOrientationUp) return nullptr;
@@ -192,12 +197,8 @@ bool ThumbnailCache::store(const std::string& path, int64_t modified, const std:
 
 bool ThumbnailCache::hasFailed(const std::string& path, int64_t modified) const {
     if (folder_.empty()) return false;
-    const std::string uri = fileURI(path);
-    const std::string name = entryNameForURI(uri);
-    if (name.empty()) return false;
-    auto bytes = readFileContents(failureFolder() + "/" + name, nullptr, nullptr, kMaxEntryBytes);
-    return bytes && textValue(*bytes, kURIKey) == uri && textValue(*bytes, kMTimeKey) == std::to_string(modified) &&
-           textValue(*bytes, kPixelLimitKey) == std::to_string(UIImageMaximumPixelCount());
+    auto bytes = stampedEntry(failureFolder(), fileURI(path), modified);
+    return bytes && textValue(*bytes, kPixelLimitKey) == std::to_string(UIImageMaximumPixelCount());
 }
 
 bool ThumbnailCache::storeFailure(const std::string& path, int64_t modified, std::string* error) const {

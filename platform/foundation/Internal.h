@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace foundation_detail {
 
@@ -24,6 +25,9 @@ void appendUTF8(std::string& out, uint32_t codePoint);
 // (converted to UTF-8). Without a mark the bytes are taken as UTF-8. Nullopt, with the reason,
 // when the text is not valid in its encoding.
 std::optional<std::string> decodeTextWithBOM(std::string_view bytes, std::string& error);
+
+// What an errno value says, as text.
+inline std::string errnoText(int code) { return std::error_code(code, std::generic_category()).message(); }
 
 // The whole content of the open regular file fd (read from its start, the offset left as it
 // was), at most maxBytes; nullopt with the reason otherwise.

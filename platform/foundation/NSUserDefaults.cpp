@@ -181,7 +181,7 @@ bool NSUserDefaults::synchronize() {
             return true;
         }
     } else {
-        error = std::error_code(errno, std::generic_category()).message();
+        error = foundation_detail::errnoText(errno);
     }
     NSLog("Cannot save the user defaults to %s: %s", path_.c_str(), error.c_str());
     return false;

@@ -19,9 +19,8 @@
 
 namespace {
 
+using foundation_detail::errnoText;
 using foundation_detail::parentFolder;
-
-std::string errnoText(int code) { return std::error_code(code, std::generic_category()).message(); }
 
 std::string fileName(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -57,15 +56,7 @@ std::optional<std::string> keepAside(const std::string& path, std::string* error
 // A regular file under the name, through a temporary one in the same folder: rename replaces the
 // entry itself, whatever it became meanwhile, and never writes where a link points.
 bool place(const std::string& path, const std::string& bytes, const OwnedFileOptions& options, std::string* error) {
-    std::string temporary;
-    if (!writeTemporaryBeside(path, bytes, options.mode, &temporary, error, options.flushed)) return false;
-    if (rename(temporary.c_str(), path.c_str()) != 0) {
-        const int code = errno;
-        unlink(temporary.c_str());
-        if (error) *error = errnoText(code);
-        return false;
-    }
-    return true;
+    return writeFileContents(path, bytes, true, options.mode, error, options.flushed);
 }
 
 enum class Through { Written, NotOurs, Failed };

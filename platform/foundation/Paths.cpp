@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char* kApplicationFolder = "pellora";
 
-std::string errnoText(int code) { return std::error_code(code, std::generic_category()).message(); }
+using foundation_detail::errnoText;
 
 // An environment value usable as a folder: XDG says relative paths are to be ignored.
 std::optional<std::string> absoluteEnv(const char* name) {

@@ -262,10 +262,6 @@ int NSRunLoop::liveWorkerCount() const {
     return liveWorkers_;
 }
 
-void NSRunLoop::beginWorkerActivity() { workerStarted(); }
-
-void NSRunLoop::endWorkerActivity() { workerEnded(); }
-
 double NSRunLoop::takeLongestTaskSeconds() {
     std::lock_guard<std::mutex> lock(mutex_);
     return std::exchange(longestTask_, 0.0);
@@ -325,12 +321,12 @@ void NSRunLoop::removeTimer(const TimerKey& key) {
     }
 }
 
-void NSRunLoop::workerStarted() {
+void NSRunLoop::beginWorkerActivity() {
     std::lock_guard<std::mutex> lock(mutex_);
     ++liveWorkers_;
 }
 
-void NSRunLoop::workerEnded() {
+void NSRunLoop::endWorkerActivity() {
     // The host hears of it before the loop can see the count drop and return from its wait.
     std::function<void()> handler;
     {
@@ -388,19 +384,19 @@ void NSThread::detachNewThread(NSTask task) {
     // destructors.
     static const bool guarded = std::atexit(endWorkersAtExit) == 0;
     (void)guarded;
-    loop.workerStarted();
+    loop.beginWorkerActivity();
     try {
         std::thread([body = std::move(task)]() mutable {
             workerThread = true;
             struct End {
-                ~End() { NSRunLoop::mainRunLoop().workerEnded(); }
+                ~End() { NSRunLoop::mainRunLoop().endWorkerActivity(); }
             } end; // declared first so it runs after the task and its captures are gone
             NSTask local;
             local.swap(body);
             if (local) local();
         }).detach();
     } catch (...) {
-        loop.workerEnded();
+        loop.endWorkerActivity();
         throw;
     }
 }

@@ -129,8 +129,6 @@ private:
     void wake();
     // Runs one ready item (a queued task first, else the earliest timer due at the given time).
     bool runOne(double dueBy);
-    void workerStarted();
-    void workerEnded();
 
     mutable std::mutex mutex_;
     std::condition_variable workAdded_;

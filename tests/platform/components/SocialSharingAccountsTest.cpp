@@ -13,11 +13,8 @@ namespace fs = std::filesystem;
 namespace {
 
 std::vector<std::string> keptAside() {
-    std::vector<std::string> aside;
-    for (const auto& entry : fs::directory_iterator(fs::path(SocialSharingAccounts::path()).parent_path()))
-        if (entry.path().filename().string().rfind("SocialSharingAccounts.plist.unreadable-", 0) == 0)
-            aside.push_back(entry.path());
-    return aside;
+    return entriesStartingWith(fs::path(SocialSharingAccounts::path()).parent_path(),
+                               "SocialSharingAccounts.plist.unreadable-");
 }
 
 const std::string kHeader = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n";

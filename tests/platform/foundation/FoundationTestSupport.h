@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -90,6 +91,23 @@ inline std::string contentsOf(const std::string& path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The paths of the entries in a folder whose names start with prefix, sorted; such as the files
+// kept aside there as <name>.unreadable-<date>-<time>.
+inline std::vector<std::string> entriesStartingWith(const std::string& folder, const std::string& prefix) {
+    std::vector<std::string> paths;
+    for (const auto& name : namesIn(folder))
+        if (name.rfind(prefix, 0) == 0) paths.push_back(folder + "/" + name);
+    return paths;
 }
 
 // Every entry under a folder, by path: its kind, a link's target, a file's content.

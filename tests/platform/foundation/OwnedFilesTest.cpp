@@ -23,13 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> namesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // The local date and time, as in 20261212-174751.
 bool isStamp(const std::string& text) {
     if (text.size() != 15 || text[8] != '-') return false;
@@ -78,9 +71,7 @@ TEST_P(OwnedFileRule, DecidesByWhatIsInTheFilesPlace) {
     std::string error;
     ASSERT_TRUE(writeOwnedFile(path, "ours:new", oursOptions(GetParam().keepUnreadable), &error)) << error;
 
-    std::vector<std::string> aside;
-    for (const auto& name : namesIn(mine))
-        if (name.rfind("file.plist.unreadable-", 0) == 0) aside.push_back(mine + "/" + name);
+    const std::vector<std::string> aside = entriesStartingWith(mine, "file.plist.unreadable-");
     switch (GetParam().outcome) {
     case Outcome::Replaced:
         EXPECT_TRUE(aside.empty());
@@ -116,16 +107,21 @@ void writeText(const std::string& path, const std::string& text) { std::ofstream
 
 void symlinkTo(const std::string& target, const std::string& path) { fs::create_symlink(target, path); }
 
+void damagedFile(const std::string& path, const std::string&) { writeText(path, "damaged"); }
+
+void linkToTheUsersNotes(const std::string& path, const std::string& outside) {
+    writeText(outside + "/passwords", "the user's own notes");
+    symlinkTo(outside + "/passwords", path);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, OwnedFileRule,
     ::testing::Values(
         InPlace{"Nothing", [](const std::string&, const std::string&) {}, Outcome::Replaced},
         InPlace{"AReadableFile", [](const std::string& p, const std::string&) { writeText(p, "ours:old"); },
                 Outcome::Replaced},
-        InPlace{"AnUnreadableFile", [](const std::string& p, const std::string&) { writeText(p, "damaged"); },
-                Outcome::KeptAside},
-        InPlace{"AnUnreadableCacheEntry", [](const std::string& p, const std::string&) { writeText(p, "damaged"); },
-                Outcome::Replaced, false},
+        InPlace{"AnUnreadableFile", damagedFile, Outcome::KeptAside},
+        InPlace{"AnUnreadableCacheEntry", damagedFile, Outcome::Replaced, false},
         InPlace{"AFileThatCannotBeOpened",
                 [](const std::string& p, const std::string&) {
                     writeText(p, "ours:old");
@@ -149,19 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
                     symlinkTo(out + "/hop", p);
                 },
                 Outcome::WrittenThrough},
-        InPlace{"ALinkToAnUnreadableFile",
-                [](const std::string& p, const std::string& out) {
-                    writeText(out + "/passwords", "the user's own notes");
-                    symlinkTo(out + "/passwords", p);
-                },
-                Outcome::KeptAside},
+        InPlace{"ALinkToAnUnreadableFile", linkToTheUsersNotes, Outcome::KeptAside},
         // A cache entry obeys the same rule for links: only its own regular files are replaced.
-        InPlace{"ALinkToAnUnreadableFileAsACacheEntry",
-                [](const std::string& p, const std::string& out) {
-                    writeText(out + "/passwords", "the user's own notes");
-                    symlinkTo(out + "/passwords", p);
-                },
-                Outcome::KeptAside, false},
+        InPlace{"ALinkToAnUnreadableFileAsACacheEntry", linkToTheUsersNotes, Outcome::KeptAside, false},
         InPlace{"ALinkToAPipe",
                 [](const std::string& p, const std::string& out) {
                     mkfifo((out + "/pipe").c_str(), 0600);

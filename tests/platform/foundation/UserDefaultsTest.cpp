@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -135,13 +134,11 @@ TEST_P(UnreadableDefaultsTest, SurvivesBesideTheNewFile) {
     ASSERT_TRUE(defaults->synchronize());
     EXPECT_TRUE(NSUserDefaults(file()).boolForKey("everLauncheda")) << "the new defaults are written";
 
-    std::vector<fs::path> aside;
-    for (const auto& entry : fs::directory_iterator(home / "config"))
-        if (entry.path().filename().string().rfind("UserDefaults.plist.unreadable-2", 0) == 0) aside.push_back(entry.path());
+    const auto aside = entriesStartingWith(home / "config", "UserDefaults.plist.unreadable-2");
     ASSERT_EQ(aside.size(), 1u) << "moved aside under a name that says so, with the time";
     EXPECT_EQ(fs::file_size(aside[0]), size);
     EXPECT_TRUE(headOf(aside[0]) == before) << "what the file held is all there";
-    EXPECT_TRUE(log.contains("it is kept as " + aside[0].string())) << ::testing::PrintToString(log.lines());
+    EXPECT_TRUE(log.contains("it is kept as " + aside[0])) << ::testing::PrintToString(log.lines());
 
     // Once written, the defaults read again and nothing more is moved aside.
     NSUserDefaults::resetStandardUserDefaults();
@@ -149,10 +146,8 @@ TEST_P(UnreadableDefaultsTest, SurvivesBesideTheNewFile) {
     EXPECT_TRUE(defaults->boolForKey("everLauncheda"));
     defaults->setBool_forKey(true, "firstLauncha");
     ASSERT_TRUE(defaults->synchronize());
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(home / "config")) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"UserDefaults.plist", "UserDefaults.plist.lock", aside[0].filename()}));
+    EXPECT_EQ(namesIn(home / "config"), (std::vector<std::string>{"UserDefaults.plist", "UserDefaults.plist.lock",
+                                                                   fs::path(aside[0]).filename()}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -222,13 +217,11 @@ TEST_P(ForeignLinkTest, IsMovedAsideAndItsTargetLeftAlone) {
     EXPECT_EQ(folderSnapshot(home / "outside"), before) << "nothing outside the config folder changed";
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file()))) << "a file of the program's own in its place";
     EXPECT_TRUE(NSUserDefaults(file()).boolForKey("everLauncheda"));
-    std::vector<fs::path> aside;
-    for (const auto& entry : fs::directory_iterator(home / "config"))
-        if (entry.path().filename().string().rfind("UserDefaults.plist.unreadable-", 0) == 0) aside.push_back(entry.path());
+    const auto aside = entriesStartingWith(home / "config", "UserDefaults.plist.unreadable-");
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_TRUE(fs::is_symlink(aside[0]));
     EXPECT_EQ(fs::read_symlink(aside[0]), target) << "the link itself was moved, unchanged";
-    EXPECT_TRUE(log.contains("it is kept as " + aside[0].string())) << ::testing::PrintToString(log.lines());
+    EXPECT_TRUE(log.contains("it is kept as " + aside[0])) << ::testing::PrintToString(log.lines());
 }
 
 INSTANTIATE_TEST_SUITE_P(
