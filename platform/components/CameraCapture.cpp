@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -217,10 +218,8 @@ struct CameraCapture::Shared {
         {
             std::lock_guard<std::mutex> lock(mutex);
             handBackPosted = false;
-            picture = std::move(newest);
-            newest = nullptr;
-            ending = end;
-            end.reset();
+            picture = std::exchange(newest, nullptr);
+            ending = std::exchange(end, std::nullopt);
         }
         // A copy: the handler may stop the capture, which empties it.
         if (Handler h = handler; h && picture) h({CameraCaptureReport::Kind::Picture, picture});
@@ -229,7 +228,7 @@ struct CameraCapture::Shared {
 };
 
 CameraCapture::CameraCapture(std::string device, Handler handler)
-    : device_(std::move(device)), shared_(std::make_shared<Shared>(device_, std::move(handler))) {}
+    : shared_(std::make_shared<Shared>(std::move(device), std::move(handler))) {}
 
 CameraCapture::~CameraCapture() { stop(); }
 
@@ -270,7 +269,7 @@ void CameraCapture::setPaused(bool paused) {
         resumedAt_ = now;
     }
     paused_ = paused;
-    if (!paused_ && started_ && isRunning()) scheduleTick();
+    if (!paused_ && isRunning()) scheduleTick();
 }
 
 double CameraCapture::playTime() const {

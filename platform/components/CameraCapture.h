@@ -75,8 +75,6 @@ public:
     CameraCapture(const CameraCapture&) = delete;
     CameraCapture& operator=(const CameraCapture&) = delete;
 
-    const std::string& device() const { return device_; }
-
     // Starts the worker, which opens the device and reads the first picture. Once only.
     void start();
     // Paused, no picture is asked for; a video file does not move on meanwhile.
@@ -95,7 +93,6 @@ private:
     void scheduleTick();
     double playTime() const;
 
-    std::string device_;
     std::shared_ptr<Shared> shared_;
     std::shared_ptr<NSTimer> tick_;
     bool started_ = false;

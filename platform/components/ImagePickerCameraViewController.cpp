@@ -11,6 +11,8 @@
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 
+#include <utility>
+
 namespace {
 
 constexpr CGFloat kTopBarHeight = 44;
@@ -140,17 +142,9 @@ void UIImagePickerCameraViewController::viewWillDisappear(bool animated) {
     releaseCamera();
 }
 
-void UIImagePickerCameraViewController::viewDidDisappear(bool animated) {
-    UIViewController::viewDidDisappear(animated);
-    releaseCamera();
-}
-
 void UIImagePickerCameraViewController::releaseCamera() {
-    if (!capture_) return;
     // Moved out first: stopping may deliver nothing more, but the member must not be in use.
-    auto capture = std::move(capture_);
-    capture_ = nullptr;
-    capture->stop();
+    if (auto capture = std::exchange(capture_, nullptr)) capture->stop();
 }
 
 void UIImagePickerCameraViewController::report(const CameraCaptureReport& report) {
@@ -186,8 +180,7 @@ void UIImagePickerCameraViewController::showPhase(Phase phase) {
     messageLabel_->setHidden(phase != Phase::Failed);
     cancelButton_->setHidden(taken);
     shutterButton_->setHidden(taken);
-    // The last picture a failed camera gave can still be taken.
-    const bool canTake = live_ && (phase == Phase::Live || phase == Phase::Failed);
+    const bool canTake = canTakePhoto();
     shutterButton_->setEnabled(canTake);
     shutterButton_->setAlpha(canTake ? 1 : 0.4);
     retakeButton_->setHidden(!taken);
@@ -198,8 +191,13 @@ std::shared_ptr<UIImage> UIImagePickerCameraViewController::shownPicture() const
     return previewView_ ? previewView_->image() : nullptr;
 }
 
+bool UIImagePickerCameraViewController::canTakePhoto() const {
+    // The last picture a failed camera gave can still be taken.
+    return live_ && (phase_ == Phase::Live || phase_ == Phase::Failed);
+}
+
 void UIImagePickerCameraViewController::takePhoto() {
-    if (!live_ || (phase_ != Phase::Live && phase_ != Phase::Failed)) return;
+    if (!canTakePhoto()) return;
     photo_ = live_;
     if (capture_) capture_->setPaused(true);
     showPhase(Phase::Taken);

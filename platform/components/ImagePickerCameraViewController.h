@@ -38,7 +38,6 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
-    void viewDidDisappear(bool animated) override;
     std::string description() const override { return "<UIImagePickerCameraViewController>"; }
 
     Phase phase() const { return phase_; }
@@ -60,6 +59,7 @@ private:
     void releaseCamera();
     void fail(const std::string& message);
     void showPhase(Phase phase);
+    bool canTakePhoto() const;
 
     Phase phase_ = Phase::Starting;
     std::shared_ptr<CameraCapture> capture_;

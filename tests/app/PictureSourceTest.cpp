@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -260,30 +262,25 @@ TEST_F(PictureSourceTest, AlbumPhotoIsUprightAndCappedThenHandedOver) {
     EXPECT_EQ(editor()->inputMat().rows, 750);
 }
 
-TEST_F(PictureSourceTest, AlbumCancelKeepsTheEarlierPicture) {
+TEST_F(PictureSourceTest, AlbumCancelOrEscapeKeepsTheEarlierPicture) {
     auto screen = openForForeground();
     auto scene = pickScene(1, 0);
     ASSERT_TRUE(scene);
-    ui().tap("albumButton");
-    ui().advance(kTransition);
-    ui().tap("cancelButton");
-    ui().advance(kTransition);
-    EXPECT_EQ(navigation()->presentedViewController(), nullptr);
-    EXPECT_EQ(screen->photoImageView()->image(), scene);
-}
-
-TEST_F(PictureSourceTest, EscapeOnTheAlbumIsItsCancel) {
-    auto screen = openForForeground();
-    auto scene = pickScene(1, 0);
-    ASSERT_TRUE(scene);
-    ui().tap("albumButton");
-    ui().advance(kTransition);
-    ASSERT_TRUE(navigation()->presentedViewController());
-    ui().pressEscape();
-    ui().advance(kTransition);
-    EXPECT_EQ(navigation()->presentedViewController(), nullptr);
-    EXPECT_EQ(ui().topViewController(), screen) << "the picture source stays, as after Cancel";
-    EXPECT_EQ(screen->photoImageView()->image(), scene);
+    // Escape on the album is its Cancel.
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Cancel", [&] { ui().tap("cancelButton"); }},
+        {"Escape", [&] { ui().pressEscape(); }},
+    };
+    for (const auto& [way, leave] : ways) {
+        ui().tap("albumButton");
+        ui().advance(kTransition);
+        ASSERT_TRUE(navigation()->presentedViewController()) << way;
+        leave();
+        ui().advance(kTransition);
+        EXPECT_EQ(navigation()->presentedViewController(), nullptr) << way;
+        EXPECT_EQ(ui().topViewController(), screen) << way << ": the picture source stays";
+        EXPECT_EQ(screen->photoImageView()->image(), scene) << way;
+    }
 }
 
 struct SceneCase {
