@@ -23,8 +23,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
-#include <utility>
 
 namespace {
 
@@ -262,26 +260,26 @@ TEST_F(PictureSourceTest, AlbumPhotoIsUprightAndCappedThenHandedOver) {
     EXPECT_EQ(editor()->inputMat().rows, 750);
 }
 
-TEST_F(PictureSourceTest, AlbumCancelOrEscapeKeepsTheEarlierPicture) {
+// Cancel and Escape leave the album alike: Escape on it is its Cancel.
+class AlbumWayOut : public PictureSourceTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AlbumWayOut, KeepsTheEarlierPicture) {
     auto screen = openForForeground();
     auto scene = pickScene(1, 0);
     ASSERT_TRUE(scene);
-    // Escape on the album is its Cancel.
-    const std::pair<const char*, std::function<void()>> ways[] = {
-        {"Cancel", [&] { ui().tap("cancelButton"); }},
-        {"Escape", [&] { ui().pressEscape(); }},
-    };
-    for (const auto& [way, leave] : ways) {
-        ui().tap("albumButton");
-        ui().advance(kTransition);
-        ASSERT_TRUE(navigation()->presentedViewController()) << way;
-        leave();
-        ui().advance(kTransition);
-        EXPECT_EQ(navigation()->presentedViewController(), nullptr) << way;
-        EXPECT_EQ(ui().topViewController(), screen) << way << ": the picture source stays";
-        EXPECT_EQ(screen->photoImageView()->image(), scene) << way;
-    }
+    ui().tap("albumButton");
+    ui().advance(kTransition);
+    ASSERT_TRUE(navigation()->presentedViewController());
+    if (GetParam()) ui().pressEscape();
+    else ui().tap("cancelButton");
+    ui().advance(kTransition);
+    EXPECT_EQ(navigation()->presentedViewController(), nullptr);
+    EXPECT_EQ(ui().topViewController(), screen) << "the picture source stays";
+    EXPECT_EQ(screen->photoImageView()->image(), scene);
 }
+
+INSTANTIATE_TEST_SUITE_P(Album, AlbumWayOut, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Escape" : "Cancel"); });
 
 struct SceneCase {
     int32_t category, index;
