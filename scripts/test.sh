@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds Pellora and runs every test: a normal build (every
 # test, each program also once shuffled, the include layering check), then AddressSanitizer +
-# UndefinedBehaviorSanitizer (every test), then ThreadSanitizer for the thread hand-off tests,
-# then a short run of the input fuzzers. Warnings are errors. Each suite builds only the programs
-# it runs. A suite that fails does not stop the others; the run ends with how long each suite
-# took, failed or not, and fails if any did. In CI (CI=true) a test that did not run (skipped,
-# disabled, not started) fails its suite too: install-deps.sh installs every tool they need.
+# UndefinedBehaviorSanitizer (every test but the install and package ones), then ThreadSanitizer
+# for the thread hand-off tests, then a short run of the input fuzzers. Warnings are errors. Each
+# suite builds only the programs it runs. A suite that fails does not stop the others; the run
+# ends with how long each suite took, failed or not, and fails if any did. In CI (CI=true) a test
+# that did not run (skipped, disabled, not started) fails its suite too: install-deps.sh installs
+# every tool the tests need.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
