@@ -6,6 +6,10 @@
 # - The library packages they need come from dpkg-shlibdeps, run on the programs alone: cpack's own
 #   search starts `file` once for every packaged file, hundreds of processes for one program.
 # - The lintian overrides go where lintian looks for them.
+if(NOT CPACK_GENERATOR STREQUAL "DEB")
+  return()
+endif()
+
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   execute_process(COMMAND dpkg-parsechangelog -l ${CPACK_PELLORA_CHANGELOG} -S Timestamp
                   OUTPUT_VARIABLE _epoch OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE _status)
