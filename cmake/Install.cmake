@@ -14,7 +14,8 @@ file(CREATE_LINK ${PROJECT_SOURCE_DIR}/desktop/icons/pellora-64.png
 
 # The program looks for ../share/pellora/resources beside its own folder: keep the two together.
 install(TARGETS pellora RUNTIME DESTINATION bin)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/ DESTINATION share/pellora/resources)
+# LICENSES.md, the record of where the pictures come from, is a document: the program never reads it.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/ DESTINATION share/pellora/resources PATTERN LICENSES.md EXCLUDE)
 install(FILES ${PROJECT_SOURCE_DIR}/desktop/pellora.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size 16 24 32 48 64 128 256 512)
   install(FILES ${PROJECT_SOURCE_DIR}/desktop/icons/pellora-${size}.png
@@ -30,7 +31,9 @@ set(_doc_build ${CMAKE_BINARY_DIR}/doc)
 file(MAKE_DIRECTORY ${_doc_build})
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/resources/LICENSES.md
-  ${PROJECT_SOURCE_DIR}/scripts/make-copyright.py ${PROJECT_SOURCE_DIR}/packaging/changelog)
+  ${PROJECT_SOURCE_DIR}/scripts/make-copyright.py ${PROJECT_SOURCE_DIR}/packaging/changelog
+  ${PROJECT_SOURCE_DIR}/packaging/licenses/CC-BY-4.0.txt ${PROJECT_SOURCE_DIR}/packaging/licenses/CC-BY-SA-3.0.txt
+  ${PROJECT_SOURCE_DIR}/packaging/licenses/CC-BY-SA-4.0.txt)
 execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/make-copyright.py ${_doc_build}/copyright
                 RESULT_VARIABLE _made)
 if(NOT _made EQUAL 0)
@@ -53,7 +56,8 @@ foreach(_pair "packaging/changelog;changelog.gz" "${_doc_build}/pellora.1;pellor
   endif()
 endforeach()
 set(_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/pellora)
-install(FILES ${_doc_build}/copyright ${_doc_build}/changelog.gz DESTINATION ${_doc_dir})
+install(FILES ${_doc_build}/copyright ${_doc_build}/changelog.gz ${PROJECT_SOURCE_DIR}/resources/LICENSES.md
+        DESTINATION ${_doc_dir})
 install(FILES ${_doc_build}/pellora.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${_doc_dir}/examples FILES_MATCHING PATTERN "*.script")
 
@@ -78,8 +82,12 @@ set(CPACK_PACKAGE_CONTACT "Pellora developers <pellora@example.org>")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The library packages are added by cmake/PackageStage.cmake, which also strips, dates the files
+# from the changelog and adds the lintian overrides.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei")
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/PackageStage.cmake)
+set(CPACK_PELLORA_CHANGELOG ${PROJECT_SOURCE_DIR}/packaging/changelog)
+set(CPACK_PELLORA_LINTIAN_OVERRIDES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 include(CPack)

@@ -61,8 +61,9 @@ CAPTION_BLUE = (35, 101, 250)
 # Sources
 
 # Photo files used: the sample photos of scikit-image and the photo wallpapers of desktop
-# packages, each with the Debian package that ships it, its credit and its licence (from the
-# package's copyright file, and for scikit-image from the documentation of its data functions),
+# packages, each with the Debian package that ships it, its credit, its copyright holder (where
+# the credit is a caption) and its licence (from the package's copyright file, for scikit-image
+# from the documentation of its data functions, for the Plasma wallpapers from their own metadata),
 # and the part that every crop for the catalogue keeps (fractions x0, y0, x1, y1 of the photo;
 # None where any part will do).
 BACKGROUNDS = "/usr/share/backgrounds"
@@ -72,24 +73,28 @@ MATE = "mate-backgrounds"
 PLASMA = "plasma-workspace-wallpapers"
 LOMIRI = "lomiri-wallpapers-16.04"
 LOMIRI20 = "lomiri-wallpapers-20.04"
-PLASMA_LICENCE = "GPL-2+ (package copyright file; the wallpaper's own metadata says LGPL-3)"
+# Each wallpaper's own metadata.json names its licence ("License": "LGPLv3"), its author's word
+# for that picture; the package's copyright file gives GPL-2+ to all its files at once.
+PLASMA_LICENCE = "LGPL-3 (the wallpaper's own metadata; the package's copyright file gives GPL-2+ to all its files)"
 
 
 class Photo:
-    def __init__(self, path, package, credit, licence, focus=None):
+    def __init__(self, path, package, credit, licence, focus=None, holder=None):
         self.path, self.package, self.credit, self.licence, self.focus = path, package, credit, licence, focus
+        self.holder = holder or credit
 
 
-def sample(name, credit, licence, focus=None):
-    return Photo(os.path.join(SAMPLES, name), SKIMAGE, credit, licence, focus)
+def sample(name, credit, holder, licence, focus=None):
+    return Photo(os.path.join(SAMPLES, name), SKIMAGE, credit, licence, focus, holder)
 
 
 def mate(name, credit, focus=None):
     return Photo(f"{BACKGROUNDS}/mate/nature/{name}", MATE, credit, "GPL-2+", focus)
 
 
-def plasma(name, credit, focus=None):
-    return Photo(f"{WALLPAPERS}/{name}/contents/images/2560x1600.jpg", PLASMA, credit, PLASMA_LICENCE, focus)
+def plasma(name, title, author, focus=None):
+    return Photo(f"{WALLPAPERS}/{name}/contents/images/2560x1600.jpg", PLASMA, f"\"{title}\", {author}",
+                 PLASMA_LICENCE, focus, author)
 
 
 def lomiri(name, credit, licence, focus=None, package=LOMIRI):
@@ -97,21 +102,23 @@ def lomiri(name, credit, licence, focus=None, package=LOMIRI):
 
 
 SOURCES = {
-    "astronaut.png": sample("astronaut.png", "Eileen Collins, NASA astronaut; NASA Great Images database",
+    "astronaut.png": sample("astronaut.png", "Eileen Collins, NASA astronaut; NASA Great Images database", "NASA",
                             "No known copyright restrictions, released into the public domain"),
-    "chelsea.png": sample("chelsea.png", "Chelsea the cat; photographer Stefan van der Walt",
+    "chelsea.png": sample("chelsea.png", "Chelsea the cat; photographer Stefan van der Walt", "Stefan van der Walt",
                           "No copyright restrictions, CC0 by the photographer", (0.3, 0.2, 0.8, 0.9)),
     "coffee.png": sample("coffee.png", "Coffee cup, courtesy of Pikolo Espresso Bar; photographer Rachel Michetti",
+                         "Rachel Michetti",
                          "No copyright restrictions, CC0 by the photographer", (0.25, 0.03, 0.8, 0.85)),
-    "rocket.jpg": sample("rocket.jpg", "Launch of DSCOVR on Falcon 9, SpaceX Photos",
+    "rocket.jpg": sample("rocket.jpg", "Launch of DSCOVR on Falcon 9, SpaceX Photos", "SpaceX",
                          "Captured by SpaceX and released into the public domain", (0.45, 0.28, 0.55, 1.0)),
-    "horse.png": sample("horse.png", "Horse silhouette by Andreas Preuss (marauder), openclipart",
+    "horse.png": sample("horse.png", "Horse silhouette by Andreas Preuss (marauder), openclipart", "Andreas Preuss",
                         "No copyright restrictions, CC0 given by the owner"),
-    "camera.png": sample("camera.png", "Photographer with a camera on a tripod; photographer Lav Varshney",
+    "camera.png": sample("camera.png", "Photographer with a camera on a tripod; photographer Lav Varshney", "Lav Varshney",
                          "No copyright restrictions, CC0 by the photographer"),
-    "coins.png": sample("coins.png", "Greek coins from Pompeii, Brooklyn Museum Collection",
+    "coins.png": sample("coins.png", "Greek coins from Pompeii, Brooklyn Museum Collection", "Brooklyn Museum",
                         "No known copyright restrictions"),
     "grass.png": sample("grass.png", "Grass texture, DeviantArt (linolafett), cropped to grey by scikit-image",
+                        "linolafett",
                         "Creative Commons CC0"),
     "Blinds.jpg": mate("Blinds.jpg", "Lennart Poettering, Andrea Cimitan (2008)"),
     "Dune.jpg": mate("Dune.jpg", "Marco Cogoni (2007), Hylke Bons (2008)"),
@@ -124,17 +131,17 @@ SOURCES = {
     "TwoWings.jpg": mate("TwoWings.jpg", "Charles Barbin, Hylke Bons (2008)", (0.32, 0.38, 0.92, 0.7)),
     "YellowFlower.jpg": mate("YellowFlower.jpg", "Charles Barbin (2008)"),
     "Aqua.jpg": mate("Aqua.jpg", "Charles Barbin (2008)", (0.4, 0.25, 0.75, 0.65)),
-    "BytheWater": plasma("BytheWater", "\"By the water\", Maciej Wiklo"),
-    "ColdRipple": plasma("ColdRipple", "\"Cold Ripple\", Risto Saukonpää", (0.3, 0.35, 0.7, 0.75)),
-    "ColorfulCups": plasma("ColorfulCups", "\"Colorful Cups\", Dmitri Popov"),
-    "DarkestHour": plasma("DarkestHour", "\"Darkest Hour\", Risto Saukonpää"),
-    "EveningGlow": plasma("EveningGlow", "\"Evening Glow\", Ian Hex", (0.0, 0.55, 1.0, 0.9)),
-    "FallenLeaf": plasma("FallenLeaf", "\"Fallen Leaf\", Martin Klapetek", (0.52, 0.32, 0.95, 0.8)),
-    "Grey": plasma("Grey", "\"Grey\", Sigi Sagi"),
-    "Kite": plasma("Kite", "\"Kite\", Risto Saukonpää", (0.62, 0.28, 0.76, 0.44)),
-    "OneStandsOut": plasma("OneStandsOut", "\"One Stands Out\", Risto Saukonpää", (0.52, 0.45, 0.68, 0.65)),
-    "Path": plasma("Path", "\"Path\", Risto Saukonpää", (0.15, 0.55, 0.4, 1.0)),
-    "summer_1am": plasma("summer_1am", "\"summer 1am\", Risto Saukonpää", (0.1, 0.55, 0.9, 0.75)),
+    "BytheWater": plasma("BytheWater", "By the water", "Maciej Wiklo"),
+    "ColdRipple": plasma("ColdRipple", "Cold Ripple", "Risto Saukonpää", (0.3, 0.35, 0.7, 0.75)),
+    "ColorfulCups": plasma("ColorfulCups", "Colorful Cups", "Dmitri Popov"),
+    "DarkestHour": plasma("DarkestHour", "Darkest Hour", "Risto Saukonpää"),
+    "EveningGlow": plasma("EveningGlow", "Evening Glow", "Ian Hex", (0.0, 0.55, 1.0, 0.9)),
+    "FallenLeaf": plasma("FallenLeaf", "Fallen Leaf", "Martin Klapetek", (0.52, 0.32, 0.95, 0.8)),
+    "Grey": plasma("Grey", "Grey", "Sigi Sagi"),
+    "Kite": plasma("Kite", "Kite", "Risto Saukonpää", (0.62, 0.28, 0.76, 0.44)),
+    "OneStandsOut": plasma("OneStandsOut", "One Stands Out", "Risto Saukonpää", (0.52, 0.45, 0.68, 0.65)),
+    "Path": plasma("Path", "Path", "Risto Saukonpää", (0.15, 0.55, 0.4, 1.0)),
+    "summer_1am": plasma("summer_1am", "summer 1am", "Risto Saukonpää", (0.1, 0.55, 0.9, 0.75)),
     "Bridge_by_Sander_Klootwijk.jpg": lomiri("Bridge_by_Sander_Klootwijk.jpg", "Sander Klootwijk (2018)", "CC-BY-SA-4.0",
                                              (0.35, 0.3, 0.9, 0.95)),
     "Dragonfly_by_Bolly.jpg": lomiri("Dragonfly_by_Bolly.jpg", "\"Bolly\" (2018)", "CC-BY-SA-4.0", (0.42, 0.28, 0.68, 0.55)),
@@ -1461,17 +1468,18 @@ def write_licenses(out_dir, scenes, ui_names, intro_names):
         "photos of scikit-image (python3-skimage; the package is BSD-3-Clause, Copyright 2009-2018 the",
         "scikit-image team, and each photo's own licence is the one scikit-image's documentation of",
         "its data functions gives) and the photo wallpapers of desktop packages (licence and credit as",
-        "the package's copyright file gives them). A picture made from a photo keeps that photo's",
-        "licence: the scenes from GPL-2+ photos are GPL-2+, those from CC-BY-SA photos are CC-BY-SA",
-        "(same version), and the credit below goes with each.",
+        "the package's copyright file gives them, or the wallpaper's own metadata where it names its",
+        "own licence). A picture made from a photo keeps that photo's licence: the scenes from GPL-2+",
+        "photos are GPL-2+, those from LGPL-3 photos LGPL-3, those from CC-BY-SA photos CC-BY-SA",
+        "(same version), and the credit and copyright holder below go with each.",
         "",
-        "| photo | package, file | credit | licence |",
-        "|---|---|---|---|",
+        "| photo | package, file | credit | copyright holder | licence |",
+        "|---|---|---|---|---|",
     ]
     used = {src for sc in scenes for src in sc.sources} | {"astronaut.png", "rocket.jpg", "horse.png", "grass.png"}
     for name, photo in SOURCES.items():
         if name in used:
-            lines.append(f"| {name} | {photo.package}, `{photo.path}` | {photo.credit} | {photo.licence} |")
+            lines.append(f"| {name} | {photo.package}, `{photo.path}` | {photo.credit} | {photo.holder} | {photo.licence} |")
     lines += [
         "",
         "Everything else (bar and button backgrounds, patterns, masks, icons, the landscape",

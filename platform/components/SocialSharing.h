@@ -68,7 +68,12 @@ class ShareClientKit : public NSObject {
 public:
     virtual std::string kitName() const = 0;
     virtual bool isClientInstalled() const = 0;
-    std::string description() const override { return "<" + kitName() + ">"; }
+    std::string description() const override {
+        std::string text = "<";
+        text += kitName();
+        text += '>';
+        return text;
+    }
 };
 
 // The kits of QQ and WeChat. No client application of either exists on this machine.

@@ -290,8 +290,12 @@ std::optional<std::string> moveToFreshPath(const std::string& source, const std:
     }
     const bool isFolder = S_ISDIR(st.st_mode);
     for (int attempt = 1; attempt <= 1000; ++attempt) {
-        const std::string target =
-            folder + "/" + stem + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + extension;
+        std::string target = folder + "/" + stem;
+        if (attempt > 1) {
+            target += '-';
+            target += std::to_string(attempt);
+        }
+        target += extension;
         if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return target;
         int code = errno;
         if (code == EEXIST) continue;

@@ -6,22 +6,26 @@
 #            catalogue exactly as the build tree's program does, with no picture missing.
 #   package: cpack -G DEB; the control fields name the libraries it links and the font, the
 #            file list holds the program, resources, desktop entry, icons and documents under /usr
-#            only, lintian finds no error or warning (nor missing hardening, in a hardened build),
-#            the copyright file names existing pictures under their photos' licences, and the
-#            program unpacked from it answers with the package's version and draws the same screens.
-# Exit 77 (skipped) when a tool is missing.
+#            only, every file and the archive carry the changelog's date, lintian --pedantic notes
+#            nothing but the size of /usr/share (nor, in an unhardened build, the hardening it
+#            lacks), the copyright file names existing pictures under their photos' licences and
+#            holds the legal code of the licences Debian does not ship, and the program unpacked
+#            from it answers with the package's version and draws the same screens.
+# Exit 77 (skipped) when a tool is missing. On a failure, or when stopped (TERM), the test prints
+# the end of each log it wrote.
 #
 # usage: install_test.sh install|package BUILD_DIR BUILD_TREE_PELLORA [hardened|unhardened]
 set -uo pipefail
 
 mode=$1
 build=$(cd "$2" && pwd)
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 reference_program=$(realpath "$3")
 hardening=${4:-hardened}
 
 tools=(cmp)
 [ "$mode" = install ] && tools+=(desktop-file-validate)
-[ "$mode" = package ] && tools+=(cpack dpkg-deb dpkg-shlibdeps lintian readelf)
+[ "$mode" = package ] && tools+=(cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog lintian readelf)
 for tool in "${tools[@]}"; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "$mode test skipped: $tool is not installed (scripts/install-deps.sh installs it)"
@@ -33,8 +37,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
   echo "$mode test FAILED: $*"
+  find "$work" -name '*log' -type f | sort | while read -r log; do
+    echo "--- ${log#"$work"/} (last lines)"
+    tail -n 20 "$log"
+  done
   exit 1
 }
+trap 'fail "stopped (out of time?)"' TERM
 
 sizes=(16 24 32 48 64 128 256 512)
 cat >"$work/screens.script" <<'SCRIPT'
@@ -91,8 +100,11 @@ png_size() { # width x height from the PNG header
 case $mode in
 install)
   prefix="$work/prefix"
-  cmake --install "$build" --prefix "$prefix" >"$work/install.log" || fail "cmake --install: $(cat "$work/install.log")"
+  cmake --install "$build" --prefix "$prefix" >"$work/install.log" || fail "cmake --install failed"
   [ -f "$prefix/share/pellora/resources/Info.plist" ] || fail "resources not installed"
+  # The pictures' record is a document, not a resource.
+  [ -f "$prefix/share/doc/pellora/LICENSES.md" ] && [ ! -e "$prefix/share/pellora/resources/LICENSES.md" ] ||
+    fail "LICENSES.md belongs under share/doc/pellora only"
   desktop-file-validate "$prefix/share/applications/pellora.desktop" || fail "the desktop entry does not validate"
   for key in Name Comment Exec Icon; do
     grep -q "^$key=." "$prefix/share/applications/pellora.desktop" || fail "the desktop entry has no $key"
@@ -107,7 +119,7 @@ install)
   ;;
 package)
   cpack -G DEB -B "$work/package" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||
-    fail "cpack: $(tail -n 20 "$work/cpack.log")"
+    fail "cpack failed"
   debs=("$work"/package/pellora_*.deb)
   [ -f "${debs[0]}" ] || fail "no pellora_*.deb: $(ls "$work/package")"
   deb=${debs[0]}
@@ -127,21 +139,33 @@ package)
     ./usr/share/pellora/resources/en.lproj/Localizable.strings ./usr/share/pellora/resources/logo1.jpg \
     ./usr/share/applications/pellora.desktop ./usr/share/icons/hicolor/48x48/apps/pellora.png \
     ./usr/share/doc/pellora/copyright ./usr/share/doc/pellora/changelog.gz ./usr/share/man/man1/pellora.1.gz \
-    ./usr/share/doc/pellora/examples/cut-and-blend.script ./usr/share/doc/pellora/examples/tutorial.script; do
+    ./usr/share/doc/pellora/examples/cut-and-blend.script ./usr/share/doc/pellora/examples/tutorial.script \
+    ./usr/share/doc/pellora/LICENSES.md ./usr/share/lintian/overrides/pellora; do
     grep -qx "$path" "$work/files" || fail "the package lacks $path"
   done
+  ! grep -qx ./usr/share/pellora/resources/LICENSES.md "$work/files" || fail "LICENSES.md is packaged as a resource"
   outside=$(grep -v -e '^\./usr/' -e '^\./$' "$work/files")
   [ -z "$outside" ] || fail "files outside /usr: $outside"
-  # Lintian: no error or warning tag (an override in the package says why), and in a hardened
-  # build no hardening tag of any level (a missing one is only noted as information).
-  lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.log" 2>&1
+  # Reproducible: every file, the control files and the archive's members carry the changelog's
+  # date, whenever the package is made.
+  stamp=$(TZ=UTC date -d "@$(dpkg-parsechangelog -l "$source_dir/packaging/changelog" -S Timestamp)" '+%Y-%m-%d %H:%M') ||
+    fail "no date in packaging/changelog"
+  { dpkg-deb --fsys-tarfile "$deb" | TZ=UTC tar -tv && dpkg-deb --ctrl-tarfile "$deb" | TZ=UTC tar -tv; } >"$work/entries" ||
+    fail "cannot list the package"
+  TZ=UTC ar tv "$deb" | awk '{ print $4, $5, $7, $6 }' | while read -r month day year hour; do
+    TZ=UTC date -d "$month $day $year $hour" '+%Y-%m-%d %H:%M'
+  done >"$work/members"
+  other=$(awk '{ print $4, $5 }' "$work/entries" | cat - "$work/members" | grep -vx "$stamp" | sort -u)
+  [ -z "$other" ] || fail "dates other than the changelog's $stamp: $other"
+
+  # Lintian, pedantic and with its notes: nothing but the size of /usr/share (an override in the
+  # package says why for each tag it silences); an unhardened build may lack the hardening.
+  lintian --pedantic --display-info "$deb" >"$work/lintian.log" 2>&1
   status=$?
-  unwanted='^[EW]: '
-  [ "$hardening" = hardened ] && unwanted+='|: hardening-'
-  tags=$(grep -E "$unwanted" "$work/lintian.log")
-  [ -z "$tags" ] && [ "$status" -eq 0 ] || fail "lintian (status $status): ${tags:-$(tail -n 5 "$work/lintian.log")}"
-  echo "lintian's notes:"
-  grep -E '^[IPXO]: ' "$work/lintian.log"
+  allowed=': arch-dep-package-has-big-usr-share '
+  [ "$hardening" = hardened ] || allowed+='|: hardening-'
+  tags=$(grep -E '^[EWIPX]: ' "$work/lintian.log" | grep -vE "$allowed")
+  [ -z "$tags" ] && [ "$status" -eq 0 ] || fail "lintian (status $status): ${tags:-see its log}"
   dpkg-deb -x "$deb" "$work/root" || fail "cannot unpack the package"
   # The stack protector, which lintian does not look for.
   if [ "$hardening" = hardened ]; then
@@ -172,10 +196,20 @@ aniamal2.jpg CC-BY-SA-3.0
 saniamal2.jpg CC-BY-SA-3.0
 aniamal4.jpg CC-BY-4.0
 occaion5.jpg CC0-1.0
+logo4.jpg LGPL-3
 111.png CC0-1.0 and public-domain
 TABLE
   [ -z "$(licence_of mask.png)" ] || fail "mask.png is drawn by the program, not made from a photo"
   grep -qx "License: Expat" "$copyright" || fail "the copyright file lacks the program's licence"
+  # The legal code Debian does not ship is there whole: each stand-alone License paragraph, read
+  # back (one leading space off, " ." an empty line), is the text as packaging/licenses has it.
+  for licence in CC-BY-4.0 CC-BY-SA-3.0 CC-BY-SA-4.0; do
+    awk -v name="$licence" 'previous == "" && $0 == "License: " name { inside = 1; next } inside && !/^ / { exit }
+      inside { print ($0 == " ." ? "" : substr($0, 2)) } { previous = $0 }' "$copyright" >"$work/$licence.txt"
+    sed 's/[[:space:]]*$//' "$source_dir/packaging/licenses/$licence.txt" | cat -s >"$work/$licence.expected"
+    [ -s "$work/$licence.txt" ] && cmp -s "$work/$licence.txt" "$work/$licence.expected" ||
+      fail "the copyright file does not hold the text of $licence whole"
+  done
 
   version=$("$work/root/usr/bin/pellora" --version) || fail "pellora --version failed"
   [ "$version" = "pellora $(field Version)" ] || fail "pellora --version says \"$version\", the package is $(field Version)"

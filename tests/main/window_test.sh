@@ -42,6 +42,8 @@ fail() {
   done
   exit 1
 }
+# Stopped from outside (out of time): the logs' ends still show how far it came.
+trap 'fail "stopped (out of time?)"' TERM
 
 # Waits up to $2 seconds for the command in the remaining words to succeed.
 wait_for() {
