@@ -191,10 +191,17 @@ std::string scriptOutputFolder(const Options& options) {
     return folder.empty() ? std::string(".") : folder.string();
 }
 
+// The script's error on standard error, each of its lines (the reason, a note) as the program's.
+void reportScriptError(const ScriptRunner& runner) {
+    std::string error = runner.error();
+    for (size_t at = error.find('\n'); at != std::string::npos; at = error.find('\n', at + 1)) error.insert(at + 1, "pellora: ");
+    std::fprintf(stderr, "pellora: %s\n", error.c_str());
+}
+
 // Loads and checks the script; false with the message on standard error.
 bool loadScript(ScriptRunner& runner, const std::string& path) {
     if (runner.loadFile(path)) return true;
-    std::fprintf(stderr, "pellora: %s\n", runner.error().c_str());
+    reportScriptError(runner);
     return false;
 }
 
@@ -204,7 +211,7 @@ bool runScript(ScriptRunner& runner) {
               runner.outputFolder().c_str());
         return true;
     }
-    std::fprintf(stderr, "pellora: %s\n", runner.error().c_str());
+    reportScriptError(runner);
     return false;
 }
 
@@ -360,6 +367,11 @@ void addApplicationScriptSteps(ScriptRunner& runner) {
 int UIApplicationMain(int argc, char* argv[], const char* principalClassName, const char* delegateClassName) {
     auto options = parse(argc, argv);
     if (!options) return 2;
+    // Without them every screen is black and every text a key: say so before any screen shows.
+    if (std::string why; !NSBundle::mainBundle().hasResources(&why)) {
+        refuse("the resources are missing: " + why);
+        return 1;
+    }
     if (!options->home.empty() && !useHome(options->home)) return 2;
     if (!options->lang.empty()) {
         setenv("PELLORA_LANG", options->lang.c_str(), 1);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds Pellora and runs it: in a window where there is a
-# display, else the example script headless, telling where its pictures went. Arguments are
+# display, else the example script headless, listing the pictures it wrote. Arguments are
 # passed on to the window (for example --screen-height 480 or --lang zh-Hans).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,7 +27,8 @@ echo "=== no display: running examples/cut-and-blend.script headless ==="
 }
 home=$(cd "$home" && pwd)
 echo "The example cut the rocket out of a landmark picture and blended it into a meadow."
+# What the script wrote, as it stands (the settings, outbox and thumbnail cache are left out).
 echo "Its pictures are in $home:"
-echo "  01-intro.png ... 15-share.png     the screen after each step"
-echo "  result.png                        the blended picture"
-echo "  data/album/                       the blended picture, saved from the share screen"
+(cd "$home" && ls -C -T 0 -- *.png) | sed 's/^/  /'
+echo "and what it saved to the photo album, in $home/data/album:"
+(cd "$home" && ls -C -T 0 -- data/album 2>/dev/null | grep . || echo "(nothing)") | sed 's/^/  /'

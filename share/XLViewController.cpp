@@ -36,19 +36,16 @@ void XLViewController::viewWillAppear(bool animated) {
 }
 
 // The screen's view runs under the navigation bar, but the pictures are drawn for the whole screen:
-// their number badge at the top would sit under the bar. While the bar shows, the pages take only
-// the part below it.
+// their number badge at the top would sit under the bar. While the bar shows, the pages move down
+// below it and keep their size, so that the pictures keep their proportions; their foot (the page
+// dots) runs past the screen's bottom edge until a tap hides the bar.
 void XLViewController::layoutPages() {
     auto pages = pageView_.lock();
     if (!pages) return;
     CGRect area = view()->bounds();
     auto navigation = navigationController();
-    if (navigation && !navigation->isNavigationBarHidden()) {
-        // Its height, not its frame: the bar may still be sliding in.
-        const CGFloat bar = navigation->navigationBar()->frame().size.height;
-        area.origin.y += bar;
-        area.size.height -= bar;
-    }
+    // Its height, not its frame: the bar may still be sliding in.
+    if (navigation && !navigation->isNavigationBarHidden()) area.origin.y += navigation->navigationBar()->frame().size.height;
     pages->setFrame(area);
 }
 

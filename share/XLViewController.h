@@ -1,8 +1,8 @@
 #pragma once
 // The tutorial: five pictures in an endlessly cycling page view, in the language mode's set
 // (111.png ... 555.png in foreign mode, 1.png ... 5.png otherwise). A swipe turns the page, past
-// the fifth to the first; a tap on a page hides or shows the navigation bar. The pages fill the
-// screen below the bar, and the whole screen while it is hidden.
+// the fifth to the first; a tap on a page hides or shows the navigation bar. The pages are the
+// screen's size: they start below the bar, and fill the screen while it is hidden.
 #include "platform/components/UICyclingPageView.h"
 #include "platform/ui/UIViewController.h"
 
@@ -47,8 +47,7 @@ public:
     std::string description() const override { return "<XLViewController>"; }
 
 private:
-    // The page view fills the screen below the navigation bar, or the whole screen while the bar
-    // is hidden.
+    // The page view is the screen's size; it starts below the navigation bar while the bar shows.
     void layoutPages();
 
     std::shared_ptr<UIButton> skipButton_;

@@ -17,21 +17,33 @@ bool isDirectory(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string defaultResourcePath() {
+// A resources folder and how it was chosen.
+struct ResourceFolder {
+    std::string path;
+    enum class From { Set, Variable, BesideProgram, Nowhere } from;
+    std::string program;  // BesideProgram and Nowhere: the running program, when known
+};
+
+// The one used when the host sets none.
+ResourceFolder defaultResourceFolder() {
     const char* env = std::getenv("PELLORA_RESOURCES");
-    if (env && *env) return env;
+    if (env && *env) return {env, ResourceFolder::From::Variable, {}};
     // The program does not move while it runs: look once.
-    static const std::string besideProgram = [] {
+    static const ResourceFolder besideProgram = [] {
         std::error_code error;
         const fs::path program = fs::read_symlink("/proc/self/exe", error);
         if (error) {
             NSLog("Cannot find the running program (%s); set PELLORA_RESOURCES", error.message().c_str());
-            return std::string("resources");
+            return ResourceFolder{"resources", ResourceFolder::From::Nowhere, {}};
         }
-        return NSBundle::resourcePathBesideProgram(program.string());
+        const std::string found = NSBundle::resourcePathBesideProgram(program.string());
+        return ResourceFolder{found, isDirectory(found) ? ResourceFolder::From::BesideProgram : ResourceFolder::From::Nowhere,
+                             program.string()};
     }();
     return besideProgram;
 }
+
+std::string defaultResourcePath() { return defaultResourceFolder().path; }
 
 } // namespace
 
@@ -55,9 +67,33 @@ std::string NSBundle::resourcePathBesideProgram(const std::string& programPath) 
         if (isDirectory(candidate)) return candidate.string();
         if (folder == folder.parent_path()) break; // the root
     }
-    NSLog("No resources folder beside %s (looked for %s); set PELLORA_RESOURCES", programPath.c_str(),
-          installed.c_str());
     return installed.string();
+}
+
+bool NSBundle::hasResources(std::string* why) const {
+    std::string set;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        set = resourcePath_;
+    }
+    const ResourceFolder folder = set.empty() ? defaultResourceFolder() : ResourceFolder{set, ResourceFolder::From::Set, {}};
+    const bool isFolder = isDirectory(folder.path);
+    std::error_code ec;
+    if (isFolder && fs::is_regular_file(fs::path(folder.path) / "Info.plist", ec)) return true;
+    if (!why) return false;
+    const std::string what = isFolder ? "holds no Info.plist" : "is not a folder";
+    switch (folder.from) {
+    case ResourceFolder::From::Set: *why = folder.path + " " + what; return false;
+    case ResourceFolder::From::Variable: *why = "PELLORA_RESOURCES names " + folder.path + ", which " + what; break;
+    case ResourceFolder::From::BesideProgram: *why = folder.path + ", beside the program, " + what; break;
+    case ResourceFolder::From::Nowhere:
+        *why = folder.program.empty() ? std::string("the running program cannot be found, nor its resources beside it")
+                                      : "there is no share/pellora/resources folder beside the program " + folder.program +
+                                            " (looked for " + folder.path + " and the same in each folder above)";
+        break;
+    }
+    *why += "; set PELLORA_RESOURCES to the resources folder";
+    return false;
 }
 
 void NSBundle::setResourcePath(const std::string& path) {

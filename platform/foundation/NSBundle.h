@@ -28,6 +28,10 @@ public:
     // source tree's resources. When there is none: the installed place, which does not exist.
     static std::string resourcePathBesideProgram(const std::string& programPath);
 
+    // Whether resourcePath holds the resources (their Info.plist). When not, why says what is
+    // missing and where it looked: the folder set, PELLORA_RESOURCES, or beside the program.
+    bool hasResources(std::string* why = nullptr) const;
+
     // "en" or "zh-Hans", from the environment now.
     static std::string preferredLocalization();
 

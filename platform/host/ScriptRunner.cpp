@@ -266,17 +266,37 @@ bool ScriptRunner::loadText(const std::string& text, const std::string& name) {
     std::istringstream lines(all);
     std::string line;
     std::vector<ScriptStep> steps;
+    // The comment heading the current paragraph: the last block of comment lines since a blank line.
+    int noteLine = 0;
+    std::string note;
+    bool inComment = false;
     for (int number = 1; std::getline(lines, line); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         ScriptStep step;
         step.line = number;
         try {
             if (restOfLineStep(line, step)) {
+                step.noteLine = noteLine, step.note = note;
                 steps.push_back(std::move(step));
+                inComment = false;
                 continue;
             }
             auto words = splitWords(line, &step.text);
-            if (words.empty()) continue;
+            if (words.empty()) {
+                const size_t start = line.find_first_not_of(" \t");
+                if (start == std::string::npos) {
+                    noteLine = 0, note.clear();
+                } else {  // a comment line
+                    std::string text = line.substr(start + 1);
+                    text.erase(0, text.find_first_not_of(" \t"));
+                    if (!inComment) noteLine = number, note.clear();
+                    if (!text.empty()) note += (note.empty() ? "" : " ") + text;
+                }
+                inComment = start != std::string::npos;
+                continue;
+            }
+            inComment = false;
+            step.noteLine = noteLine, step.note = note;
             step.verb = words.front();
             step.arguments.assign(words.begin() + 1, words.end());
             auto kind = std::find_if(kinds_.begin(), kinds_.end(), [&](const auto& k) { return k.first == step.verb; });
@@ -340,6 +360,7 @@ bool ScriptRunner::run() {
 void ScriptRunner::fail(const ScriptStep* step, const std::string& reason) {
     error_ = step ? NSStringWithFormat("%s:%d: %s: %s", name_.c_str(), step->line, step->text.c_str(), reason.c_str())
                   : name_ + ": " + reason;
+    if (step && !step->note.empty()) error_ += NSStringWithFormat("\n%s:%d: note: %s", name_.c_str(), step->noteLine, step->note.c_str());
 }
 
 void ScriptRunner::tapView(const std::shared_ptr<UIView>& view, const std::string& what) {

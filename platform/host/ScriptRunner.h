@@ -23,7 +23,9 @@
 //
 // Hosts add steps of their own with addStep. A script is checked whole before its first step
 // runs; a step that cannot be done stops the run. Either way error() names the file, the line
-// and the reason ("cut.script:12: tap \"cutImageButton\": ... is disabled").
+// and the reason ("cut.script:12: tap \"cutImageButton\": ... is disabled"). A comment that heads
+// a paragraph of steps (lines between blank lines) says what they expect; when one of them
+// cannot be done, error() adds it on a line of its own ("cut.script:9: note: The intro shows...").
 //
 // Scripts are outside input: files they write are named relative to the output folder (an
 // absolute name, "..", or a way out through a symbolic link is refused), and no step runs a
@@ -52,6 +54,8 @@ struct ScriptStep {
     std::string verb;
     std::vector<std::string> arguments;  // quotes removed
     std::string text;                    // the step as written, comment and outer blanks removed
+    int noteLine = 0;                    // the comment above it in its paragraph, if any: first line
+    std::string note;                    //   and text, its lines joined by blanks, without the #
 };
 
 // How a run waits for time and work. The defaults use the driver (the headless host moves its

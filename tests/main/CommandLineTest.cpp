@@ -39,7 +39,8 @@ struct ProgramRun {
 // Runs the program with the arguments and the environment changes (nullopt removes a variable),
 // without a shell.
 ProgramRun runPellora(const std::vector<std::string>& arguments,
-                      const std::map<std::string, std::optional<std::string>>& env = {}) {
+                      const std::map<std::string, std::optional<std::string>>& env = {},
+                      const std::string& program = PELLORA_BINARY) {
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -47,7 +48,7 @@ ProgramRun runPellora(const std::vector<std::string>& arguments,
     }
     for (const auto& [name, value] : env)
         if (value) environment.push_back(name + "=" + *value);
-    std::vector<char*> argv{const_cast<char*>(PELLORA_BINARY)}, envp;
+    std::vector<char*> argv{const_cast<char*>(program.c_str())}, envp;
     for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     for (auto& e : environment) envp.push_back(e.data());
@@ -62,7 +63,7 @@ ProgramRun runPellora(const std::vector<std::string>& arguments,
         dup2(pipeEnds[1], 2);
         close(pipeEnds[0]);
         close(pipeEnds[1]);
-        execve(PELLORA_BINARY, argv.data(), envp.data());
+        execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     close(pipeEnds[1]);
@@ -201,6 +202,66 @@ TEST_F(CommandLine, AStepThatCannotBeDoneEndsWithItsLineAndStatusOne) {
     EXPECT_NE(run.output.find("blocked.script:2: tap cutImageButton: \"cutImageButton\" is"), std::string::npos)
         << run.output;
     EXPECT_FALSE(fs::exists(folder / "never.png"));
+}
+
+// Without its resources every screen would be black: the program says where it looked and ends
+// with a failure before any screen shows, headless or in the window.
+TEST_F(CommandLine, MissingResourcesAreNamedBeforeAnyScreenShows) {
+    fs::create_directories(folder / "empty");
+    // The program moved away from its resources: alone in a bin folder of its own.
+    fs::create_directories(folder / "moved/bin");
+    const std::string moved = folder / "moved/bin/pellora";
+    fs::copy_file(PELLORA_BINARY, moved);
+    write("never.script", "screenshot shown.png\n");  // beside the script, were it to run
+    struct Case {
+        const char* name;
+        std::string program;
+        std::optional<std::string> resources;  // PELLORA_RESOURCES
+        bool window;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"NoSuchFolder", PELLORA_BINARY, folder / "none", false, "PELLORA_RESOURCES names " + folder / "none" + ", which is not a folder"},
+        {"EmptyFolder", PELLORA_BINARY, folder / "empty", false, "PELLORA_RESOURCES names " + folder / "empty" + ", which holds no Info.plist"},
+        {"EmptyFolderInTheWindow", PELLORA_BINARY, folder / "empty", true, "PELLORA_RESOURCES names " + folder / "empty" + ", which holds no Info.plist"},
+        {"ProgramMoved", moved, std::nullopt, false,
+         "there is no share/pellora/resources folder beside the program " + moved + " (looked for " + folder / "moved/share/pellora/resources"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder fresh;
+        std::vector<std::string> arguments{"--script", folder / "never.script"};
+        if (!c.window) arguments.insert(arguments.begin(), "--headless");
+        ProgramRun run = runPellora(arguments,
+                                    {{"PELLORA_RESOURCES", c.resources},
+                                     {"PELLORA_HOME", fresh.path()},
+                                     {"DISPLAY", std::nullopt},
+                                     {"WAYLAND_DISPLAY", std::nullopt},
+                                     {"SDL_VIDEODRIVER", c.window ? std::optional<std::string>("dummy") : std::nullopt}},
+                                    c.program);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find("pellora: the resources are missing: " + c.says), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("set PELLORA_RESOURCES to the resources folder"), std::string::npos) << run.output;
+        EXPECT_FALSE(fs::exists(folder / "shown.png")) << "a screen showed";
+        EXPECT_FALSE(fs::exists(fresh / "config")) << "the application started";
+    }
+}
+
+// A home folder one run has used has seen the intro: the examples stop at its Skip, and say
+// that they expect a fresh home folder.
+TEST_F(CommandLine, AnExampleOnAUsedHomeSaysItExpectsAFreshOne) {
+    write("skip.script", "advance 0.5\ntap Skip\n");
+    ASSERT_EQ(headless({"--script", folder / "skip.script"}).status, 0);
+    ProgramRun run = headless({"--script", sourcePath("examples/tutorial.script"), "--home", home.path()});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("tutorial.script:12: tap Skip: nothing named or showing \"Skip\" is on screen\n"
+                              "pellora: "),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("tutorial.script:9: note: The intro shows on a first launch only, so this script "
+                              "expects a fresh home folder"),
+              std::string::npos)
+        << run.output;
 }
 
 TEST_F(CommandLine, PicturesGoToTheHomeFolderElseBesideTheScript) {

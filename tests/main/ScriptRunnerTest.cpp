@@ -370,6 +370,31 @@ INSTANTIATE_TEST_SUITE_P(
         Stop{"EscapeUnderAnAlert", "advance 0\ntap Ask\nkey Escape", "an alert is waiting for an answer"}),
     [](const ::testing::TestParamInfo<Stop>& info) { return std::string(info.param.name); });
 
+// A failing step brings the comment heading its paragraph, which says what the steps expect (the
+// examples: a fresh home folder for the intro's Skip). Only that paragraph's last comment counts.
+TEST_F(ScriptRunnerTest, AStepThatCannotBeDoneBringsTheCommentHeadingItsParagraph) {
+    struct Case {
+        const char* name;
+        const char* script;  // its "tap Cancel" fails
+        const char* note;    // the line after the reason, "" for none
+    };
+    const Case cases[] = {
+        {"HeadsTheParagraph", "#   Needs a fresh\n# home folder.\nadvance 0\n\ttap Cancel # not this\n",
+         "test.script:1: note: Needs a fresh home folder."},
+        {"TheLastCommentOfTheParagraph", "# First.\nadvance 0\n  #\n  # Second.\ntap Cancel\n", "test.script:3: note: Second."},
+        {"OnlyItsOwnParagraph", "# Another paragraph's.\nadvance 0\n\ntap Cancel\n", ""},
+        {"NoComment", "advance 0\ntap Cancel\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string error = run(c.script);
+        const size_t end = error.find('\n');
+        EXPECT_NE(error.substr(0, end).find("tap Cancel: nothing named or showing \"Cancel\""), std::string::npos) << error;
+        EXPECT_EQ(end == std::string::npos ? "" : error.substr(end + 1), c.note) << error;
+    }
+    EXPECT_EQ(run("# Fine.\nadvance 0\n"), "") << "a script that runs through says nothing";
+}
+
 TEST_F(ScriptRunnerTest, PicksAnAlbumPictureByItsFileName) {
     ScratchFolder home;
     ScopedEnv env("PELLORA_HOME", home.path());

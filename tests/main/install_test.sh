@@ -77,18 +77,18 @@ check_program() {
   [ -x "$program" ] || fail "no program at $program"
   run_screens reference "$reference_program" || fail "the build tree's program failed: $(tail -n 5 "$work/reference/log")"
   run_screens checked "$program" || fail "the program failed: $(tail -n 5 "$work/checked/log")"
-  if grep -E "no picture|No resources folder|Cannot read the string table" "$work/checked/log"; then
+  if grep -E "no picture|resources are missing|Cannot read the string table" "$work/checked/log"; then
     fail "resources missing"
   fi
   for shot in intro editor catalogue; do
     cmp -s "$work/reference/home/$shot.png" "$work/checked/home/$shot.png" ||
       fail "$shot.png differs from the build tree's"
   done
-  # Without its resources the same program draws something else (so the comparison above sees them).
+  # Without its resources the same program shows nothing: it says where it looked and fails.
   mkdir -p "$work/empty"
-  run_screens bare "$program" PELLORA_RESOURCES="$work/empty"
-  ! cmp -s "$work/reference/home/editor.png" "$work/bare/home/editor.png" ||
-    fail "the editor looks the same without resources: the comparison shows nothing"
+  ! run_screens bare "$program" PELLORA_RESOURCES="$work/empty" || fail "the program ran without its resources"
+  grep -q "resources are missing: PELLORA_RESOURCES names $work/empty" "$work/bare/log" ||
+    fail "without its resources: $(tail -n 5 "$work/bare/log")"
 }
 
 png_size() { # width x height from the PNG header

@@ -4,12 +4,16 @@
 
 #include "app/ViewController.h"
 #include "platform/components/UICyclingPageView.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIKit.h"
 #include "tests/app/StartupTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -51,20 +55,16 @@ protected:
     // Where a view is on the screen.
     static CGRect onScreen(const std::shared_ptr<UIView>& view) { return view->convertRect_toView(view->bounds(), nullptr); }
     // Nothing of the shown page sits under the navigation bar while the bar shows; without the
-    // bar the page fills the screen.
+    // bar the page fills the screen. Either way it is the screen's size, as its picture is.
     void expectPagesClearOfTheBar() {
         const CGRect screen = tutorial->view()->bounds();
         auto page = pages->currentPageView();
         ASSERT_TRUE(page);
         for (const auto& view : {std::static_pointer_cast<UIView>(pages), page}) {
             const CGRect at = onScreen(view);
-            if (navigation->isNavigationBarHidden()) {
-                EXPECT_EQ(at, screen) << view->description();
-            } else {
-                EXPECT_EQ(CGRectGetMinY(at), CGRectGetMaxY(onScreen(navigation->navigationBar()))) << view->description();
-                EXPECT_EQ(CGRectGetMaxY(at), CGRectGetMaxY(screen));
-                EXPECT_EQ(CGRectGetWidth(at), CGRectGetWidth(screen));
-            }
+            EXPECT_EQ(at.size, screen.size) << view->description();
+            if (navigation->isNavigationBarHidden()) EXPECT_EQ(at.origin, screen.origin) << view->description();
+            else EXPECT_EQ(CGRectGetMinY(at), CGRectGetMaxY(onScreen(navigation->navigationBar()))) << view->description();
         }
     }
     void screenshot(const std::string& name) {
@@ -161,6 +161,61 @@ TEST_F(TutorialTest, AMissingPictureGivesAnEmptyPage) {
     EXPECT_TRUE(host_->window()->alerts().empty());
     swipe(true);
     EXPECT_EQ(pages->currentPage(), 1) << "an empty page still turns";
+}
+
+// The pictures are drawn for the whole screen, and the screen is shorter below the bar. A round
+// disc in a fixture picture stays round on screen, with the bar and without it, and the picture's
+// top is never cut off.
+TEST_F(TutorialTest, PagesKeepThePicturesProportions) {
+    ScratchFolder resources;
+    {
+        // A 640 x 1136 picture, as the tutorial's are: white with a black disc 400 across in the middle.
+        UIGraphicsBeginImageContextWithOptions(CGSizeMake(640, 1136), true, 1);
+        CGContextRef c = UIGraphicsGetCurrentContext();
+        CGContextSetRGBFillColor(c, 1, 1, 1, 1);
+        CGContextFillRect(c, CGRectMake(0, 0, 640, 1136));
+        CGContextSetRGBFillColor(c, 0, 0, 0, 1);
+        CGContextFillEllipseInRect(c, CGRectMake(120, 368, 400, 400));
+        const std::vector<uint8_t> png = UIImagePNGRepresentation(UIGraphicsGetImageFromCurrentImageContext());
+        UIGraphicsEndImageContext();
+        // Under both names of the first page: a folder without string tables need not be in foreign mode.
+        for (const char* name : {"1.png", "111.png"})
+            ASSERT_TRUE(writeFileContents(resources / name, std::string(png.begin(), png.end()), false));
+    }
+    struct Restore {
+        ~Restore() { NSBundle::mainBundle().setResourcePath(""); }
+    } restore;
+    NSBundle::mainBundle().setResourcePath(resources.path());
+    open("en");
+
+    for (const bool barHidden : {false, true}) {
+        SCOPED_TRACE(barHidden ? "without the bar" : "with the bar");
+        if (navigation->isNavigationBarHidden() != barHidden) ui().tapAt({160, 300});
+        ASSERT_EQ(navigation->isNavigationBarHidden(), barHidden);
+        ui().advance(1);
+        screenshot(std::string("tutorial-proportions-") + (barHidden ? "nobar" : "bar") + ".png");
+
+        // The disc's extent in screen pixels, looked for below the bar only (its title is dark too).
+        const auto picture = ui().snapshot();
+        const CGImageRef& bitmap = picture->CGImage();
+        const CGFloat scale = picture->scale();
+        const CGRect page = CGRectIntersection(onScreen(pages->currentPageView()), host_->window()->bounds());
+        int left = INT32_MAX, right = -1, top = INT32_MAX, bottom = -1;
+        for (int y = static_cast<int>(CGRectGetMinY(page) * scale); y < static_cast<int>(CGRectGetMaxY(page) * scale); ++y) {
+            for (int x = static_cast<int>(CGRectGetMinX(page) * scale); x < static_cast<int>(CGRectGetMaxX(page) * scale); ++x) {
+                const uint8_t* p = bitmap->bytes() + static_cast<size_t>(y) * bitmap->bytesPerRow() + static_cast<size_t>(x) * 4;
+                if (p[0] >= 128) continue;
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        }
+        ASSERT_GE(right, 0) << "no disc on screen";
+        // Filled across the width: 640 picture pixels on 320 points, so the disc is 200 points across.
+        EXPECT_NEAR(right - left + 1, 200 * scale, 2);
+        EXPECT_NEAR(bottom - top + 1, right - left + 1, 2) << "the disc is squeezed";
+        // 368 picture pixels, 184 points, from the picture's top to the disc's, counted from the page's top.
+        EXPECT_NEAR(top, (CGRectGetMinY(page) + 184) * scale, 2) << "the picture's top is cut off";
+    }
 }
 
 TEST_F(TutorialTest, PictureNamesFollowTheModeForAnyPage) {

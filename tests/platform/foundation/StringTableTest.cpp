@@ -181,11 +181,50 @@ TEST(ResourceFolder, IsFoundBesideTheProgram) {
     for (const Case& c : cases)
         EXPECT_EQ(NSBundle::resourcePathBesideProgram(tree / c.program), tree / c.expected) << c.program;
 
-    // With no folder anywhere above, the installed place is named, and the log says to set the variable.
-    LogCapture log;
-    const std::string lonely = NSBundle::resourcePathBesideProgram(tree / "lonely/bin/pellora");
-    EXPECT_EQ(lonely, tree / "lonely/share/pellora/resources");
-    EXPECT_TRUE(log.contains("PELLORA_RESOURCES"));
+    // With no folder anywhere above, the installed place is named.
+    EXPECT_EQ(NSBundle::resourcePathBesideProgram(tree / "lonely/bin/pellora"), tree / "lonely/share/pellora/resources");
+}
+
+// A folder without Info.plist is no resources folder; the reason names the folder and how it was
+// chosen, and tells how to choose another unless the host chose it.
+TEST(ResourceFolder, HoldsResourcesOnlyWithItsInfoPlist) {
+    ScratchFolder scratch;
+    ASSERT_TRUE(createDirectoryAtPath(scratch / "empty"));
+    ASSERT_TRUE(createDirectoryAtPath(scratch / "whole"));
+    ASSERT_TRUE(createDirectoryAtPath(scratch / "plist-folder/Info.plist"));
+    ASSERT_TRUE(writeFileContents(scratch / "whole/Info.plist", "<plist/>", false));
+    struct Case {
+        std::string folder;
+        bool set;  // by the host, else by PELLORA_RESOURCES
+        std::string why;  // "" when it holds the resources
+    };
+    const Case cases[] = {
+        {scratch / "whole", false, ""},
+        {scratch / "whole", true, ""},
+        {scratch / "none", false,
+         "PELLORA_RESOURCES names " + scratch / "none" + ", which is not a folder; set PELLORA_RESOURCES to the resources folder"},
+        {scratch / "empty", false, "PELLORA_RESOURCES names " + scratch / "empty" + ", which holds no Info.plist; set"},
+        {scratch / "plist-folder", false, "PELLORA_RESOURCES names " + scratch / "plist-folder" + ", which holds no Info.plist"},
+        {scratch / "empty", true, scratch / "empty" + " holds no Info.plist"},
+    };
+    auto& bundle = NSBundle::mainBundle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder + (c.set ? " set" : " in the variable"));
+        ScopedEnv variable("PELLORA_RESOURCES", c.set ? std::nullopt : std::optional<std::string>(c.folder));
+        bundle.setResourcePath(c.set ? c.folder : "");
+        std::string why = "unchanged";
+        EXPECT_EQ(bundle.hasResources(&why), c.why.empty());
+        if (c.why.empty()) {
+            EXPECT_EQ(why, "unchanged");
+        } else {
+            EXPECT_EQ(why.rfind(c.why, 0), 0u) << why;
+            EXPECT_EQ(why.find("set PELLORA_RESOURCES") != std::string::npos, !c.set) << why;
+        }
+    }
+    bundle.setResourcePath("");
+    // This test program, from the build tree, finds the source tree's.
+    ScopedEnv unset("PELLORA_RESOURCES", std::nullopt);
+    EXPECT_TRUE(bundle.hasResources());
 }
 
 TEST(ResourceFolder, VariableOverridesAndTheBuildTreeLeadsToTheSourceTree) {
