@@ -453,18 +453,15 @@ std::pair<size_t, size_t> UITextLayout::wordRangeAtPoint(CGPoint point) const {
     const size_t local = std::min(static_cast<size_t>(std::max(index, 0)), p.length);
     size_t character = static_cast<size_t>(std::upper_bound(offsets.begin(), offsets.end(), local) - offsets.begin()) - 1;
     character = std::min(character, offsets.size() - 2);
+    // Between the word boundaries around it (Unicode's word breaks: "it's" is one word, each
+    // Chinese character one, a run of blanks one). The ends of a piece are boundaries too.
     int count = 0;
     const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(p.layout.get(), &count);
-    auto attr = [&](size_t i) -> const PangoLogAttr& { return attrs[std::min(i, static_cast<size_t>(count) - 1)]; };
-    size_t start = character;
-    while (start > 0 && !attr(start).is_word_start && !attr(start).is_word_end) --start;
-    if (attr(start).is_word_start) {
-        size_t end = start + 1;
-        while (end + 1 < offsets.size() && !attr(end).is_word_end) ++end;
-        if (end > character) return {p.start + offsets[start], p.start + offsets[end]};
-    }
-    const size_t from = p.start + offsets[character];
-    return {caretStopAtOrBefore(from), nextCaretStop(from)};
+    auto boundary = [&](size_t i) { return i == 0 || i + 1 >= offsets.size() || (i < static_cast<size_t>(count) && attrs[i].is_word_boundary); };
+    size_t start = character, end = character + 1;
+    while (!boundary(start)) --start;
+    while (!boundary(end)) ++end;
+    return {p.start + offsets[start], p.start + offsets[end]};
 }
 
 std::vector<CGRect> UITextLayout::rectsForRange(size_t start, size_t end) const {

@@ -71,8 +71,8 @@ public:
     // nearest to x, with its affinity in *affinity; nullopt on the first or last line.
     std::optional<size_t> indexOnAdjacentLine(size_t index, UITextAffinity affinity, int direction, CGFloat x,
                                               UITextAffinity* adjacentAffinity = nullptr) const;
-    // The word under the point, as the text's word breaks give it (a Chinese character is a word
-    // of its own); where the point is on no word, the one character there.
+    // The word under the point, as the text's word breaks give it ("it's" is one word, a Chinese
+    // character is one, and so is a run of blanks).
     std::pair<size_t, size_t> wordRangeAtPoint(CGPoint point) const;
 
     // Caret stops of the text (as UITextCaretStops gives them), found from the pieces around

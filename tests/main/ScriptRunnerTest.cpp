@@ -202,7 +202,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"AlbumPath", "album ../secret.png", 1, "not a plain file name"},
         BadLine{"TypeNothing", "type", 1, "the text may not be empty"},
         BadLine{"TypeOnlyTheBlank", "type ", 1, "the text may not be empty"},
-        BadLine{"NoSuchKey", "key Tab", 1, "there is no key \"Tab\" (keys: Backspace, Delete"}),
+        BadLine{"NoSuchKey", "key F5", 1, "there is no key \"F5\" (keys: Backspace, Delete"},
+        BadLine{"NoSuchModifier", "key alt+Left", 1, "there is no key \"alt+Left\""},
+        BadLine{"ShiftWithALetter", "key shift+a", 1, "there is no key \"shift+a\""},
+        BadLine{"CtrlWithAnotherLetter", "key ctrl+q", 1, "there is no key \"ctrl+q\""}),
     [](const ::testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });
 
 TEST_F(ScriptRunnerTest, ReadsCommentsQuotesBlankLinesAndWindowsLineEnds) {
@@ -306,6 +309,40 @@ TEST_F(ScriptRunnerTest, TypesTheRestOfTheLineAsItStandsAndPressesKeys) {
               "");
     EXPECT_EQ(panel->field->text(), " \"quoted\" # not a commeXt");
     EXPECT_EQ(runner->steps()[1].text, "type  \"quoted\" # not a comment");
+}
+
+TEST_F(ScriptRunnerTest, KeysTakeShiftAndCtrlInAnyCase) {
+    // Select "world" with Shift, copy it, put it back after the caret moved to the start.
+    ASSERT_EQ(run("tap nameField
+"
+                  "type hello world
+"
+                  "key End
+"
+                  "key SHIFT+left
+key shift+Left
+key Shift+LEFT
+key shift+left
+key shift+left
+"
+                  "key ctrl+c
+"
+                  "key Home
+"
+                  "key CTRL+V
+"
+                  "key ctrl+a
+"
+                  "key ctrl+x
+"
+                  "key ctrl+v
+"
+                  "key End
+"
+                  "key ctrl+V
+"),
+              "");
+    EXPECT_EQ(panel->field->text(), "worldhello worldworldhello world");
 }
 
 TEST_F(ScriptRunnerTest, EscapeLeavesTheTextThenTakesTheSheetsWayOutThenGoesBack) {
