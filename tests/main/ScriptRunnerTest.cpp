@@ -313,34 +313,18 @@ TEST_F(ScriptRunnerTest, TypesTheRestOfTheLineAsItStandsAndPressesKeys) {
 
 TEST_F(ScriptRunnerTest, KeysTakeShiftAndCtrlInAnyCase) {
     // Select "world" with Shift, copy it, put it back after the caret moved to the start.
-    ASSERT_EQ(run("tap nameField
-"
-                  "type hello world
-"
-                  "key End
-"
-                  "key SHIFT+left
-key shift+Left
-key Shift+LEFT
-key shift+left
-key shift+left
-"
-                  "key ctrl+c
-"
-                  "key Home
-"
-                  "key CTRL+V
-"
-                  "key ctrl+a
-"
-                  "key ctrl+x
-"
-                  "key ctrl+v
-"
-                  "key End
-"
-                  "key ctrl+V
-"),
+    ASSERT_EQ(run("tap nameField\n"
+                  "type hello world\n"
+                  "key End\n"
+                  "key SHIFT+left\nkey shift+Left\nkey Shift+LEFT\nkey shift+left\nkey shift+left\n"
+                  "key ctrl+c\n"
+                  "key Home\n"
+                  "key CTRL+V\n"
+                  "key ctrl+a\n"
+                  "key ctrl+x\n"
+                  "key ctrl+v\n"
+                  "key End\n"
+                  "key ctrl+V\n"),
               "");
     EXPECT_EQ(panel->field->text(), "worldhello worldworldhello world");
 }
