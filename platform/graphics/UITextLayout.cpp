@@ -57,8 +57,18 @@ void pellora::fillLayout(const CGContextRef& c, PangoLayout* layout, double x, d
     CGContextClipToRect(c, clip);
     if (color) CGContextSetFillColorWithColor(c, color);
     cairo_new_path(cr);
-    cairo_move_to(cr, x, y);
-    pango_cairo_layout_path(cr, layout);
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    do {
+        int top = 0, bottom = 0;
+        pango_layout_iter_get_line_yrange(iter, &top, &bottom);
+        if (y + points(bottom) < clip.origin.y) continue;
+        if (y + points(top) > CGRectGetMaxY(clip)) break;
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        cairo_move_to(cr, x + points(logical.x), y + points(pango_layout_iter_get_baseline(iter)));
+        pango_cairo_layout_line_path(cr, pango_layout_iter_get_line_readonly(iter));
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
     c->paint(c->deviceBox(clip.origin.x, clip.origin.y, CGRectGetMaxX(clip), CGRectGetMaxY(clip)), [&] {
         cairo_set_operator(cr, c->op());
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
