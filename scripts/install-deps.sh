@@ -10,7 +10,7 @@ packages=(
   libexif-dev libjpeg-dev libwebp-dev libsdl2-dev libglib2.0-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xdotool x11-utils imagemagick
+  xvfb xdotool x11-utils imagemagick xclip
   python3
   dpkg-dev desktop-file-utils lintian
 )

@@ -77,6 +77,10 @@ std::shared_ptr<UITextView> addComponentTextView(UIView& parent, const std::stri
     view->setFont(UIFont::systemFontOfSize(fontSize));
     view->setTextColor(UIColor::darkGrayColor());
     view->setText(text);
+    // A light frame, so that a person sees where the text is to be clicked and typed into.
+    view->layer()->setBorderWidth(1);
+    view->layer()->setBorderColor(UIColor::colorWithWhite_alpha(0.85, 1));
+    view->layer()->setCornerRadius(6);
     parent.addSubview(view);
     const CGFloat needed = view->sizeThatFits({frame.size.width, 0}).height;
     frame.size.height = std::max(frame.size.height, std::min(needed, maxHeight));

@@ -17,7 +17,8 @@ namespace pellora {
 PangoContext* measuringPangoContext();
 
 // Fills the layout's glyphs with their top-left at (x, y) of c's user space, clipped to clip, in
-// the colour (nullptr: the context's fill colour) at the context's alpha and blend mode.
+// the colour (nullptr: the context's fill colour) at the context's alpha and blend mode. Only the
+// lines that reach into clip are drawn (a long text's glyphs outside it are never traced).
 void fillLayout(const CGContextRef& c, PangoLayout* layout, double x, double y, CGRect clip,
                 const std::shared_ptr<UIColor>& color);
 

@@ -7,6 +7,12 @@
 // whole characters as a person sees them (grapheme clusters): an emoji of several code points, a
 // flag, or a CJK character is one step, and no stop ever falls inside a UTF-8 sequence.
 //
+// A long text is laid out in pieces of a few kilobytes (whole paragraphs where they are short
+// enough, else cut where a line starts), stacked one under the other, or side by side on one
+// line; setText lays out again only the pieces an edit touched, so a key press in a text of
+// 100 000 characters costs about what it costs in a short one. A line cut between two pieces
+// is not filled up again from the next piece until that piece is edited too.
+//
 //   UITextLayout layout(text, UIFont::systemFontOfSize(16), 228);   // wrapped at 228 points
 //   CGRect caret = layout.caretRectForIndex(text.size());
 //   size_t index = layout.indexAtPoint(tap);
@@ -16,6 +22,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +49,8 @@ public:
 
     // The text as laid out (the one given, made valid).
     const std::string& text() const { return text_; }
+    // Lays out the text (made valid) in place of the one before, again only where they differ.
+    void setText(const std::string& text);
     // Width of the widest line and height of all lines; an empty text is one line high.
     CGSize size() const;
     int lineCount() const;
@@ -58,18 +67,53 @@ public:
     bool isWrapBoundary(size_t index) const;
     // One rectangle per line covering the characters of [start, end).
     std::vector<CGRect> rectsForRange(size_t start, size_t end) const;
+    // The caret stop on the line shown above (direction < 0) or below the one of index that is
+    // nearest to x, with its affinity in *affinity; nullopt on the first or last line.
+    std::optional<size_t> indexOnAdjacentLine(size_t index, UITextAffinity affinity, int direction, CGFloat x,
+                                              UITextAffinity* adjacentAffinity = nullptr) const;
+    // The word under the point, as the text's word breaks give it ("it's" is one word, a Chinese
+    // character is one, and so is a run of blanks).
+    std::pair<size_t, size_t> wordRangeAtPoint(CGPoint point) const;
+
+    // Caret stops of the text (as UITextCaretStops gives them), found from the pieces around
+    // index only.
+    size_t previousCaretStop(size_t index) const;
+    size_t nextCaretStop(size_t index) const;
+    size_t caretStopAtOrBefore(size_t index) const;
 
     // Draws the text with its top-left corner at origin (y-down user space), in the colour
     // (nullptr: the context's fill colour), clipped to clip.
     void drawAtPoint(const CGContextRef& c, CGPoint origin, const std::shared_ptr<UIColor>& color, CGRect clip) const;
 
 private:
-    // The line index is on, counting a wrap boundary as the line above when upstream.
-    int lineNumberAtIndex(size_t index, UITextAffinity affinity) const;
-    size_t lineEnd(int lineNumber) const;
+    struct Piece;
+    // Where index falls: its piece, and the line of that piece, counting a wrap boundary as the
+    // line above when upstream.
+    struct Location {
+        size_t piece = 0;
+        int line = 0;
+    };
+    Location locate(size_t index, UITextAffinity affinity) const;
+    // The last piece that starts at or before index.
+    size_t pieceAt(size_t index) const;
+    size_t pieceEnd(size_t piece) const;
+    // Where the caret stops at the end of a line of a piece.
+    size_t lineEnd(size_t piece, int lineNumber) const;
+    bool wrapsAfter(size_t piece, int lineNumber) const;
+    // The caret stops of a piece, from its start to its end.
+    std::vector<size_t> pieceStops(size_t piece) const;
+    // Lays out [start, end) of the text as pieces, the last followed by lastSeparator bytes.
+    std::vector<Piece> layOutPieces(size_t start, size_t end, size_t lastSeparator) const;
+    Piece makePiece(size_t start, size_t length, size_t separator) const;
+    size_t softCut(size_t start, size_t limit) const;
+    // Stacks the pieces from the first given on.
+    void placePieces(size_t from);
+    CGPoint pieceOrigin(size_t piece) const;
 
     std::string text_;
-    PangoLayout* layout_ = nullptr;
+    std::shared_ptr<UIFont> font_;
+    CGFloat maxWidth_ = 0; // 0: one line
+    std::vector<Piece> pieces_;
 };
 
 // The text with malformed UTF-8 replaced by U+FFFD marks.

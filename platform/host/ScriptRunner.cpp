@@ -223,9 +223,13 @@ void ScriptRunner::addStandardSteps() {
         });
     addTextStep("type", "type TEXT", [this](const ScriptStep& s) { driver_.typeText(s.arguments[0]); });
     addStep(
-        "key", "key NAME", 1, 1, [this](const ScriptStep& s) { driver_.pressKey(*UIKeyNamed(s.arguments[0])); },
+        "key", "key NAME", 1, 1,
+        [this](const ScriptStep& s) {
+            const UIKeyPress press = *UIKeyPressNamed(s.arguments[0]);
+            driver_.pressKey(press.key, press.shift);
+        },
         [](const ScriptStep& s) {
-            if (!UIKeyNamed(s.arguments[0]))
+            if (!UIKeyPressNamed(s.arguments[0]))
                 throw ScriptError("there is no key " + inQuotes(s.arguments[0]) + " (keys: " + UIKeyNameList() + ")");
         });
     addStep(

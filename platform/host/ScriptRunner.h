@@ -19,7 +19,9 @@
 //   screenshot FILE.png       writes the screen as a PNG
 //   type TEXT                 types the rest of the line, as it stands (blanks, quotes and # too),
 //                             into the focused text at its caret
-//   key NAME                  presses Backspace, Delete, Enter, Left, Right, Home, End or Escape
+//   key NAME                  presses Backspace, Delete, Enter, Left, Right, Home, End, Up, Down,
+//                             Tab or Escape, with Shift held as shift+Left (any key), or Ctrl+A,
+//                             C, X or V as ctrl+a...; names in any case
 //
 // Hosts add steps of their own with addStep. A script is checked whole before its first step
 // runs; a step that cannot be done stops the run. Either way error() names the file, the line

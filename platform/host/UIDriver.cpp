@@ -11,6 +11,7 @@
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIRender.h"
 #include "platform/ui/UIScreen.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIViewController.h"
 
 #include <algorithm>
@@ -192,10 +193,56 @@ void UIDriver::typeText(const std::string& text) {
     settle();
 }
 
-void UIDriver::pressKey(UIKey key) {
+void UIDriver::pressKey(UIKey key, bool shift) {
     if (key == UIKey::Escape) return pressEscape();
-    requireFocusedText()->pressKey(key);
+    auto input = requireFocusedText();
+    if (key != UIKey::Tab) {
+        input->pressKey(key, shift);
+        return settle();
+    }
+    const auto texts = focusableTexts();
+    auto focused = window_->firstResponder();
+    auto at = std::find(texts.begin(), texts.end(), focused);
+    if (texts.size() < 2 || at == texts.end()) return;
+    const size_t index = static_cast<size_t>(at - texts.begin());
+    texts[(index + (shift ? texts.size() - 1 : 1)) % texts.size()]->becomeFirstResponder();
     settle();
+}
+
+std::vector<std::shared_ptr<UIView>> UIDriver::focusableTexts() const {
+    std::vector<std::shared_ptr<UIView>> texts;
+    auto top = topViewController();
+    if (!top || !top->isViewLoaded()) return texts;
+    std::vector<std::shared_ptr<UIView>> pending{top->view()};
+    while (!pending.empty()) {
+        auto view = pending.back();
+        pending.pop_back();
+        if (view->isHidden() || view->alpha() <= 0) continue;
+        if (dynamic_cast<UITextInput*>(view.get()) && view->canBecomeFirstResponder()) texts.push_back(view);
+        for (const auto& subview : view->subviews()) pending.push_back(subview);
+    }
+    auto place = [](const std::shared_ptr<UIView>& view) { return view->convertPoint_toView(CGPointZero, nullptr); };
+    std::stable_sort(texts.begin(), texts.end(), [&](const auto& a, const auto& b) {
+        const CGPoint pa = place(a), pb = place(b);
+        return pa.y != pb.y ? pa.y < pb.y : pa.x < pb.x;
+    });
+    return texts;
+}
+
+bool UIDriver::scrollWheel(CGPoint point, CGFloat dx, CGFloat dy) {
+    if (topAlert()) return false;
+    window_->layoutIfNeeded();
+    for (auto view = window_->hitTest_withEvent(point, nullptr); view; view = view->superview()) {
+        auto scroll = std::dynamic_pointer_cast<UIScrollView>(view);
+        if (!scroll || !scroll->isScrollEnabled() || scroll->isPagingEnabled() || scroll->isDragging()) continue;
+        const CGPoint max = scroll->maximumContentOffset(), offset = scroll->contentOffset();
+        const CGPoint to{std::clamp<CGFloat>(offset.x + dx, 0, max.x), std::clamp<CGFloat>(offset.y + dy, 0, max.y)};
+        if (max.x <= 0 && max.y <= 0) continue; // nothing to scroll here: the one around it may
+        if (to != offset) scroll->setContentOffset(to);
+        settle();
+        return true;
+    }
+    return false;
 }
 
 void UIDriver::pressEscape() {

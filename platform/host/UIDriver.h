@@ -60,11 +60,21 @@ public:
     std::shared_ptr<UITextInput> focusedTextInput() const;
     // Types the text into the focused text at its caret; throws when no text has focus.
     void typeText(const std::string& text);
-    // An editing key for the focused text (throws when no text has focus); Escape as pressEscape.
-    void pressKey(UIKey key);
+    // A key for the focused text (throws when no text has focus), with Shift held when shift is
+    // set; Tab (Shift+Tab) moves focus to the next (previous) text of the screen in reading order,
+    // round to the first (last), and does nothing where the screen has one; Escape as pressEscape.
+    void pressKey(UIKey key, bool shift = false);
+    // The texts of the top screen that can take focus, in reading order (top to bottom, then
+    // left to right).
+    std::vector<std::shared_ptr<UIView>> focusableTexts() const;
     // Escape: leaves the focused text; else the top screen's way out (a modal sheet's Cancel);
     // else the navigation bar's back button. Throws when an alert shows or there is none of them.
     void pressEscape();
+
+    // A turn of the mouse wheel or a touchpad's two-finger scroll over the screen point: the
+    // scroll view under it (not a paged one) moves its content by (dx, dy) points, within its
+    // content. False when nothing there scrolls.
+    bool scrollWheel(CGPoint point, CGFloat dx, CGFloat dy);
 
     // Taps the top alert's button with this index; throws when no alert shows or the index is
     // not one of its buttons.

@@ -23,6 +23,8 @@ namespace {
 
 constexpr double kFrameInterval = 1.0 / 60;  // while something moves
 constexpr CGFloat kDefaultScale = 2;
+// Points the content moves for one notch of a mouse wheel (a touchpad sends fractions of one).
+constexpr CGFloat kWheelStep = 40;
 
 // The SDL event that says "the run loop has work"; registered once.
 Uint32 wakeEventType() {
@@ -82,6 +84,20 @@ std::optional<UIKey> editingKey(SDL_Keycode key) {
     case SDLK_RIGHT: return UIKey::Right;
     case SDLK_HOME: return UIKey::Home;
     case SDLK_END: return UIKey::End;
+    case SDLK_UP: return UIKey::Up;
+    case SDLK_DOWN: return UIKey::Down;
+    case SDLK_TAB: return UIKey::Tab;
+    default: return std::nullopt;
+    }
+}
+
+// The clipboard and selection key Ctrl with the letter is, if any.
+std::optional<UIKey> controlKey(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_a: return UIKey::SelectAll;
+    case SDLK_c: return UIKey::Copy;
+    case SDLK_x: return UIKey::Cut;
+    case SDLK_v: return UIKey::Paste;
     default: return std::nullopt;
     }
 }
@@ -368,6 +384,17 @@ void WindowHost::handle(const SDL_Event& event) {
     case SDL_KEYDOWN:
         key(event.key);
         break;
+    case SDL_MOUSEWHEEL:
+        if (!touching_) {
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            const CGFloat flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+            // Turned away from the user (y > 0), the wheel brings the content's top into view.
+            if (driver().scrollWheel(CGPointMake(x / scale_, y / scale_), flip * event.wheel.preciseX * kWheelStep,
+                                     -flip * event.wheel.preciseY * kWheelStep))
+                frameDue_ = true;
+        }
+        break;
     case SDL_TEXTINPUT:
         if (auto input = driver().focusedTextInput()) {
             input->insertText(event.text.text);
@@ -402,16 +429,8 @@ void WindowHost::key(const SDL_KeyboardEvent& key) {
         if (code == SDLK_ESCAPE) {
             // An input method that composes takes its own Escape.
             if (!key.repeat && input->markedText().empty()) driver().pressEscape();
-        } else if (control) {
-            switch (code) {
-            case SDLK_a: input->selectAll(); break;
-            case SDLK_c: input->copy(); break;
-            case SDLK_x: input->cut(); break;
-            case SDLK_v: input->paste(); break;
-            default: break;
-            }
-        } else if (auto editing = editingKey(code)) {
-            input->pressKey(*editing);
+        } else if (auto editing = control ? controlKey(code) : editingKey(code)) {
+            driver().pressKey(*editing, (key.keysym.mod & KMOD_SHIFT) != 0);
         }
         return;
     }

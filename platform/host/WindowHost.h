@@ -5,8 +5,10 @@
 //
 // Input: the left mouse button pressed, moved and released is one touch (finger 0). While a text
 // has focus the keyboard types into it: the desktop's text input (an input method's composition
-// shows until it is committed), Backspace, Delete, Enter, Left, Right, Home and End, and Ctrl+A,
-// C, X and V with the desktop's clipboard; text input is on only then. Escape leaves the text;
+// shows until it is committed), Backspace, Delete, Enter, Left, Right, Home, End, Up and Down
+// (with Shift they select), Tab and Shift+Tab (the screen's next or previous text), and Ctrl+A,
+// C, X and V with the desktop's clipboard; text input is on only then. The mouse wheel (and a
+// touchpad's two-finger scroll) scrolls what is under the pointer. Escape leaves the text;
 // without one it is the top screen's way out (a modal sheet's Cancel) or the navigation bar's
 // back button. S shakes the phone (a jolt of the shared accelerometer's samples) when no text
 // has focus. The window's close button (or SIGINT/SIGTERM) ends the run. Worker threads never

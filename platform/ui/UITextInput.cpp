@@ -18,17 +18,27 @@ struct KeyName {
     UIKey key;
     const char* name;
 };
-constexpr std::array<KeyName, 8> kKeyNames{{{UIKey::Backspace, "Backspace"},
-                                            {UIKey::Delete, "Delete"},
-                                            {UIKey::Enter, "Enter"},
-                                            {UIKey::Left, "Left"},
-                                            {UIKey::Right, "Right"},
-                                            {UIKey::Home, "Home"},
-                                            {UIKey::End, "End"},
-                                            {UIKey::Escape, "Escape"}}};
+constexpr std::array<KeyName, 11> kKeyNames{{{UIKey::Backspace, "Backspace"},
+                                             {UIKey::Delete, "Delete"},
+                                             {UIKey::Enter, "Enter"},
+                                             {UIKey::Left, "Left"},
+                                             {UIKey::Right, "Right"},
+                                             {UIKey::Home, "Home"},
+                                             {UIKey::End, "End"},
+                                             {UIKey::Up, "Up"},
+                                             {UIKey::Down, "Down"},
+                                             {UIKey::Tab, "Tab"},
+                                             {UIKey::Escape, "Escape"}}};
+// Ctrl with a letter.
+constexpr std::array<KeyName, 4> kShortcuts{
+    {{UIKey::SelectAll, "a"}, {UIKey::Copy, "c"}, {UIKey::Cut, "x"}, {UIKey::Paste, "v"}}};
+
+bool equalIgnoringCase(const std::string& a, const char* b) {
+    return a.size() == std::strlen(b) && strncasecmp(a.c_str(), b, a.size()) == 0;
+}
 
 // The caret stop at or before index.
-size_t stopAtOrBefore(const std::string& text, size_t index) {
+size_t wholeTextStopAtOrBefore(const std::string& text, size_t index) {
     const auto stops = UITextCaretStops(text);
     auto it = std::upper_bound(stops.begin(), stops.end(), std::min(index, text.size()));
     return it == stops.begin() ? 0 : *std::prev(it);
@@ -39,17 +49,30 @@ std::shared_ptr<UIColor> selectionColor() { return UIColor::colorWithRed_green_b
 
 } // namespace
 
-std::optional<UIKey> UIKeyNamed(const std::string& name) {
+std::optional<UIKeyPress> UIKeyPressNamed(const std::string& name) {
+    const size_t plus = name.find('+');
+    if (plus != std::string::npos) {
+        const std::string modifier = name.substr(0, plus), key = name.substr(plus + 1);
+        if (equalIgnoringCase(modifier, "ctrl")) {
+            for (const auto& entry : kShortcuts)
+                if (equalIgnoringCase(key, entry.name)) return UIKeyPress{entry.key};
+        } else if (equalIgnoringCase(modifier, "shift")) {
+            for (const auto& entry : kKeyNames)
+                if (equalIgnoringCase(key, entry.name)) return UIKeyPress{entry.key, true};
+        }
+        return std::nullopt;
+    }
     for (const auto& entry : kKeyNames)
-        if (name.size() == std::strlen(entry.name) && strncasecmp(name.c_str(), entry.name, name.size()) == 0)
-            return entry.key;
+        if (equalIgnoringCase(name, entry.name)) return UIKeyPress{entry.key};
     return std::nullopt;
 }
 
-const char* UIKeyNameList() { return "Backspace, Delete, Enter, Left, Right, Home, End or Escape"; }
+const char* UIKeyNameList() {
+    return "Backspace, Delete, Enter, Left, Right, Home, End, Up, Down, Tab or Escape, each also with shift+, "
+           "or ctrl+a, ctrl+c, ctrl+x, ctrl+v";
+}
 
 struct UITextInput::LayoutCache {
-    std::string text;
     CGFloat width = 0;
     std::shared_ptr<UIFont> font; // as set (nullptr: the default)
     std::unique_ptr<UITextLayout> layout;
@@ -67,7 +90,7 @@ void UITextInput::setText(const std::string& text) {
     text_ = UITextValidUTF8(text);
     marked_.clear();
     selectionStart_ = selectionEnd_ = text_.size();
-    caretUpstream_ = false;
+    caretUpstream_ = activeAtStart_ = false;
     changed(true);
 }
 
@@ -81,12 +104,17 @@ void UITextInput::setFont(std::shared_ptr<UIFont> font) {
 std::shared_ptr<UIColor> UITextInput::textColor() const { return textColor_ ? textColor_ : UIColor::blackColor(); }
 
 void UITextInput::setSelectedRange(size_t start, size_t end) {
-    start = stopAtOrBefore(text_, start);
-    end = stopAtOrBefore(text_, std::max(start, end));
+    start = stopAtOrBefore(start);
+    end = stopAtOrBefore(std::max(start, end));
     selectionStart_ = start;
     selectionEnd_ = end;
-    caretUpstream_ = false;
+    caretUpstream_ = activeAtStart_ = false;
     changed(false);
+}
+
+size_t UITextInput::stopAtOrBefore(size_t index) const {
+    // The layout knows the stops of what it shows, which is the text while nothing is composed.
+    return marked_.empty() ? textLayout().caretStopAtOrBefore(index) : wholeTextStopAtOrBefore(text_, index);
 }
 
 std::string UITextInput::selectedText() const {
@@ -98,18 +126,24 @@ std::string UITextInput::shownText() const {
     return text_.substr(0, selectionStart_) + marked_ + text_.substr(selectionEnd_);
 }
 
-size_t UITextInput::shownCaret() const { return marked_.empty() ? selectionEnd_ : selectionStart_ + markedCaret_; }
+size_t UITextInput::shownCaret() const { return marked_.empty() ? activeEnd() : selectionStart_ + markedCaret_; }
 
 void UITextInput::replaceSelection(const std::string& text) {
     text_ = text_.substr(0, selectionStart_) + text + text_.substr(selectionEnd_);
     selectionStart_ = selectionEnd_ = selectionStart_ + text.size();
     marked_.clear();
-    caretUpstream_ = false;
+    caretUpstream_ = activeAtStart_ = false;
     changed(true);
 }
 
-void UITextInput::moveCaret(size_t index, bool upstream) {
-    selectionStart_ = selectionEnd_ = std::min(index, text_.size());
+void UITextInput::moveCaret(size_t index, bool upstream) { selectFrom(index, index, upstream); }
+
+void UITextInput::selectFrom(size_t anchor, size_t active, bool upstream) {
+    anchor = std::min(anchor, text_.size());
+    active = std::min(active, text_.size());
+    selectionStart_ = std::min(anchor, active);
+    selectionEnd_ = std::max(anchor, active);
+    activeAtStart_ = active < anchor;
     caretUpstream_ = upstream;
     changed(false);
 }
@@ -144,14 +178,20 @@ void UITextInput::insertText(const std::string& text) {
 void UITextInput::setMarkedText(const std::string& text, size_t caretBytes) {
     if (!editable_) return;
     marked_ = UITextValidUTF8(text);
-    markedCaret_ = stopAtOrBefore(marked_, caretBytes);
+    markedCaret_ = wholeTextStopAtOrBefore(marked_, caretBytes);
     caretUpstream_ = false;
     changed(false);
 }
 
-void UITextInput::pressKey(UIKey key) {
+void UITextInput::pressKey(UIKey key, bool extend) {
     if (!marked_.empty()) return; // the input method's own keys while it composes
     const bool selection = selectionStart_ != selectionEnd_;
+    const UITextLayout& layout = textLayout();
+    const size_t active = activeEnd();
+    // A move: the caret goes there, or with extend the selection's moving end does.
+    auto moveTo = [&](size_t index, bool upstream = false) {
+        selectFrom(extend ? anchorEnd() : index, index, upstream);
+    };
     switch (key) {
     case UIKey::Backspace:
     case UIKey::Delete:
@@ -159,10 +199,10 @@ void UITextInput::pressKey(UIKey key) {
         if (!selection) {
             if (key == UIKey::Backspace) {
                 if (selectionEnd_ == 0) return;
-                selectionStart_ = UITextPreviousCaretStop(text_, selectionEnd_);
+                selectionStart_ = layout.previousCaretStop(selectionEnd_);
             } else {
                 if (selectionEnd_ == text_.size()) return;
-                selectionEnd_ = UITextNextCaretStop(text_, selectionEnd_);
+                selectionEnd_ = layout.nextCaretStop(selectionEnd_);
             }
         }
         replaceSelection("");
@@ -171,25 +211,42 @@ void UITextInput::pressKey(UIKey key) {
         if (multiline_) insertText("\n");
         return;
     case UIKey::Left:
-        moveCaret(selection ? selectionStart_ : UITextPreviousCaretStop(text_, selectionEnd_));
+        moveTo(selection && !extend ? selectionStart_ : layout.previousCaretStop(active));
         return;
     case UIKey::Right:
-        moveCaret(selection ? selectionEnd_ : UITextNextCaretStop(text_, selectionEnd_));
+        moveTo(selection && !extend ? selectionEnd_ : layout.nextCaretStop(active));
         return;
     case UIKey::Home:
-        moveCaret(multiline_ ? textLayout().lineRangeAtIndex(selectionEnd_, caretAffinity()).first : 0);
+        moveTo(multiline_ ? layout.lineRangeAtIndex(active, caretAffinity()).first : 0);
         return;
     case UIKey::End:
         if (!multiline_) {
-            moveCaret(text_.size());
+            moveTo(text_.size());
         } else {
             // Where the line wrapped with nothing between it and the next, its end is the next
             // line's start: the caret stays on the line shown.
-            const UITextLayout& layout = textLayout();
-            const size_t end = layout.lineRangeAtIndex(selectionEnd_, caretAffinity()).second;
-            moveCaret(end, layout.isWrapBoundary(end));
+            const size_t end = layout.lineRangeAtIndex(active, caretAffinity()).second;
+            moveTo(end, layout.isWrapBoundary(end));
         }
         return;
+    case UIKey::Up:
+    case UIKey::Down: {
+        // A run of Up and Down keeps to the place across where it began, over shorter lines too.
+        const CGFloat x = goalX_ ? *goalX_ : layout.caretRectForIndex(active, caretAffinity()).origin.x;
+        UITextAffinity affinity = UITextAffinity::Downstream;
+        const int direction = key == UIKey::Up ? -1 : 1;
+        if (auto index = layout.indexOnAdjacentLine(active, caretAffinity(), direction, x, &affinity))
+            moveTo(*index, affinity == UITextAffinity::Upstream);
+        else
+            moveTo(direction < 0 ? 0 : text_.size());
+        goalX_ = x;
+        return;
+    }
+    case UIKey::SelectAll: selectAll(); return;
+    case UIKey::Copy: copy(); return;
+    case UIKey::Cut: cut(); return;
+    case UIKey::Paste: paste(); return;
+    case UIKey::Tab:
     case UIKey::Escape:
         return;
     }
@@ -199,7 +256,7 @@ void UITextInput::selectAll() {
     marked_.clear();
     selectionStart_ = 0;
     selectionEnd_ = text_.size();
-    caretUpstream_ = false;
+    caretUpstream_ = activeAtStart_ = false;
     changed(false);
 }
 
@@ -221,16 +278,17 @@ void UITextInput::paste() {
 
 const UITextLayout& UITextInput::textLayout() const {
     const CGFloat width = multiline_ ? std::max<CGFloat>(1, textWidth()) : 0;
-    std::string shown = shownText();
+    const std::string shown = shownText();
     // Keyed on the font as set: font() makes a new default font on every call, which would never
     // match the one laid out with.
-    if (!layout_ || layout_->text != shown || layout_->width != width || layout_->font != font_) {
+    if (!layout_ || layout_->width != width || layout_->font != font_) {
         auto cache = std::make_unique<LayoutCache>();
         cache->layout = std::make_unique<UITextLayout>(shown, font(), width);
-        cache->text = std::move(shown);
         cache->width = width;
         cache->font = font_;
         layout_ = std::move(cache);
+    } else if (layout_->layout->text() != shown) {
+        layout_->layout->setText(shown); // again only where the text changed
     }
     return *layout_->layout;
 }
@@ -275,6 +333,31 @@ void UITextInput::placeCaretAtPoint(CGPoint point) {
     moveCaret(index, affinity == UITextAffinity::Upstream);
 }
 
+void UITextInput::touchDownInText(CGPoint point, int32_t tapCount) {
+    if (tapCount >= 2) selectWordAtPoint(point);
+    else placeCaretAtPoint(point);
+}
+
+void UITextInput::extendSelectionToPoint(CGPoint point) {
+    marked_.clear();
+    const CGPoint origin = textOrigin();
+    UITextAffinity affinity = UITextAffinity::Downstream;
+    const size_t index = textLayout().indexAtPoint(CGPointMake(point.x - origin.x, point.y - origin.y), &affinity);
+    selectFrom(anchorEnd(), index, affinity == UITextAffinity::Upstream);
+}
+
+void UITextInput::selectWordAtPoint(CGPoint point) {
+    marked_.clear();
+    const CGPoint origin = textOrigin();
+    const auto word = textLayout().wordRangeAtPoint(CGPointMake(point.x - origin.x, point.y - origin.y));
+    selectFrom(word.first, word.second, false);
+}
+
+bool UITextInput::isPointInText(CGPoint point) const {
+    const CGPoint origin = textOrigin();
+    return point.y >= origin.y && point.y < origin.y + textLayout().size().height;
+}
+
 void UITextInput::focusDidChange(bool focused) {
     if (!focused) {
         if (blinkTimer_) blinkTimer_->invalidate();
@@ -285,6 +368,7 @@ void UITextInput::focusDidChange(bool focused) {
 }
 
 void UITextInput::changed(bool textChanged) {
+    goalX_.reset();
     restartBlink();
     textInputDidChange(textChanged);
 }

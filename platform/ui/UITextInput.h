@@ -9,6 +9,7 @@
 //   input->insertText("你好");            // at the caret, in place of the selection
 //   input->setMarkedText("ni", 2);        // an input method's composition so far
 //   input->pressKey(UIKey::Backspace);    // one whole character
+//   input->pressKey(UIKey::Left, true);   // Shift+Left: the selection grows by a character
 //
 // Positions are byte offsets into the text, which is always valid UTF-8 (malformed input is
 // repaired with replacement marks), and lie only between whole characters as a person sees them.
@@ -30,11 +31,21 @@ class UITextLayout;
 class UIView;
 enum class UITextAffinity;
 
-// The keys with a meaning for text (and Escape, which leaves it).
-enum class UIKey : int32_t { Backspace, Delete, Enter, Left, Right, Home, End, Escape };
+// The keys with a meaning for text: Tab and Escape are the hosts' (the next field, leaving the
+// text); SelectAll, Copy, Cut and Paste are Ctrl+A, C, X and V.
+enum class UIKey : int32_t {
+    Backspace, Delete, Enter, Left, Right, Home, End, Up, Down, Tab, Escape, SelectAll, Copy, Cut, Paste
+};
 
-// The key a script names ("Backspace", "enter"...: any case); nullopt for any other name.
-std::optional<UIKey> UIKeyNamed(const std::string& name);
+// A key with Shift held or not.
+struct UIKeyPress {
+    UIKey key;
+    bool shift = false;
+};
+
+// The key a script names ("Backspace", "enter", "shift+Left", "ctrl+c"...: any case); nullopt for
+// any other name.
+std::optional<UIKeyPress> UIKeyPressNamed(const std::string& name);
 // The names, for messages.
 const char* UIKeyNameList();
 
@@ -73,17 +84,20 @@ public:
     // of it; "" ends the composition without text.
     void setMarkedText(const std::string& text, size_t caretBytes);
     // Backspace and Delete remove the selection or one whole character, Left and Right move by
-    // one (or to the selection's edge), Home and End to the ends of the line shown, and Enter
-    // starts a new line where the text has lines. While an input method composes, the keys are
-    // its own and do nothing here; Escape never does anything here (hosts leave the text).
-    void pressKey(UIKey key);
+    // one (or to the selection's edge), Home and End to the ends of the line shown, Up and Down
+    // to the line shown above or below at the caret's place across it (on the first or last line:
+    // to the start or end), and Enter starts a new line where the text has lines. With extend
+    // (Shift) the moves take the selection's moving end along and leave its other end where the
+    // selection started. While an input method composes, the keys are its own and do nothing
+    // here; Tab and Escape never do anything here (hosts move focus and leave the text).
+    void pressKey(UIKey key, bool extend = false);
     void selectAll();
     // The selection to the general pasteboard; nothing without a selection.
     void copy();
     void cut();
     void paste();
 
-    // The caret in the view's coordinates (where the selection ends when there is one).
+    // The caret in the view's coordinates (at the selection's moving end when there is one).
     CGRect caretRect() const;
     // Whether the caret shows now (it blinks while the view has focus).
     bool isCaretShown() const;
@@ -106,6 +120,15 @@ protected:
     void drawTextInput(const CGContextRef& c, CGRect clip) const;
     // A tap at the point (view coordinates): ends any composition and puts the caret there.
     void placeCaretAtPoint(CGPoint point);
+    // A finger down on the text (view coordinates): the caret there, or on the second tap of a run
+    // the word there.
+    void touchDownInText(CGPoint point, int32_t tapCount);
+    // A finger dragged from where placeCaretAtPoint put the caret: selects from there to the point.
+    void extendSelectionToPoint(CGPoint point);
+    // A double tap: selects the word at the point.
+    void selectWordAtPoint(CGPoint point);
+    // Whether the point (view coordinates) lies on the text's lines, not in the room below them.
+    bool isPointInText(CGPoint point) const;
     // Called by the views when they gain or lose focus.
     void focusDidChange(bool focused);
 
@@ -116,6 +139,11 @@ private:
     size_t shownCaret() const;
     void replaceSelection(const std::string& text);
     void moveCaret(size_t index, bool upstream = false);
+    // The selection from the anchor to the moving end (either way round).
+    void selectFrom(size_t anchor, size_t active, bool upstream);
+    size_t activeEnd() const { return activeAtStart_ ? selectionStart_ : selectionEnd_; }
+    size_t anchorEnd() const { return activeAtStart_ ? selectionEnd_ : selectionStart_; }
+    size_t stopAtOrBefore(size_t index) const;
     UITextAffinity caretAffinity() const;
     void changed(bool textChanged);
     void restartBlink();
@@ -127,6 +155,10 @@ private:
     // The caret stands at the end of the line above where its index also starts the next line
     // (set by End and a tap past a line's end; any other move or edit clears it).
     bool caretUpstream_ = false;
+    // The moving end of a selection is its start (Shift+Left from a caret).
+    bool activeAtStart_ = false;
+    // Where across the line Up and Down keep the caret, from the first of a run of them.
+    std::optional<CGFloat> goalX_;
     std::string marked_;
     size_t markedCaret_ = 0;
     std::shared_ptr<UIFont> font_;

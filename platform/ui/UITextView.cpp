@@ -46,7 +46,43 @@ void UITextView::textInputDidChange(bool) {
 
 void UITextView::drawRect(CGRect) { drawTextInput(UIGraphicsGetCurrentContext(), bounds()); }
 
+bool UITextView::isSelecting(const UITouchSet& touches) const {
+    auto touch = selectingTouch_.lock();
+    return touch && std::find(touches.begin(), touches.end(), touch) != touches.end();
+}
+
+bool UITextView::keepsTouchFromScrollViews(const std::shared_ptr<UITouch>& touch) const {
+    return touch && touch == selectingTouch_.lock();
+}
+
+void UITextView::touchesBegan_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) {
+    if (!touches.empty() && !selectingTouch_.lock() && touches.front()->view().get() == this && canBecomeFirstResponder()) {
+        const auto& touch = touches.front();
+        const CGPoint at = touch->locationInView(selfView());
+        if (isPointInText(at)) {
+            selectingTouch_ = touch;
+            if (becomeFirstResponder()) touchDownInText(at, touch->tapCount());
+            return;
+        }
+    }
+    UIScrollView::touchesBegan_withEvent(touches, event);
+}
+
+void UITextView::touchesMoved_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) {
+    if (!isSelecting(touches)) return UIScrollView::touchesMoved_withEvent(touches, event);
+    if (isFirstResponder()) extendSelectionToPoint(selectingTouch_.lock()->locationInView(selfView()));
+}
+
+void UITextView::touchesCancelled_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) {
+    if (!isSelecting(touches)) return UIScrollView::touchesCancelled_withEvent(touches, event);
+    selectingTouch_.reset();
+}
+
 void UITextView::touchesEnded_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) {
+    if (isSelecting(touches)) {
+        selectingTouch_.reset();
+        return;
+    }
     const bool dragged = isDragging();
     UIScrollView::touchesEnded_withEvent(touches, event);
     if (dragged || touches.empty() || touches.front()->view().get() != this) return;

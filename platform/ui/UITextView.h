@@ -1,7 +1,10 @@
 #pragma once
 // A scrolling, editable block of text: lines wrap at the view's width, Enter starts a new one,
 // and a text taller than the view scrolls inside it, following the caret while it is typed into.
-// A tap gives it focus and puts the caret where the finger was (UITextInput has the editing).
+// A finger down on the text gives it focus and puts the caret there (a double tap selects the
+// word there), and dragged on selects; a finger that begins in the room below the text drags
+// the content, and a tap there gives focus with the caret nearest to it (UITextInput has the
+// editing).
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UITextInput.h"
 
@@ -23,7 +26,11 @@ public:
 
     void layoutSubviews() override;
     void drawRect(CGRect rect) override;
+    void touchesBegan_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) override;
+    void touchesMoved_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) override;
     void touchesEnded_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) override;
+    void touchesCancelled_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) override;
+    bool keepsTouchFromScrollViews(const std::shared_ptr<UITouch>& touch) const override;
     std::string description() const override;
 
 protected:
@@ -33,4 +40,8 @@ protected:
 
 private:
     void updateContentSize();
+    // Whether the touch is the finger that selects.
+    bool isSelecting(const UITouchSet& touches) const;
+
+    std::weak_ptr<UITouch> selectingTouch_;
 };

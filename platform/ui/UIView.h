@@ -124,6 +124,12 @@ public:
     virtual bool pointInside_withEvent(CGPoint point, const std::shared_ptr<UIEvent>& event);
     // Whether this view itself may receive touches now (controls add their enabled state).
     virtual bool acceptsTouches() const;
+    // Whether this view uses the moving finger itself (a text being selected across), so that
+    // the scroll views around it do not take it over as a drag.
+    virtual bool keepsTouchFromScrollViews(const std::shared_ptr<UITouch>& touch) const {
+        (void)touch;
+        return false;
+    }
 
     // Conversion between this view's coordinates and another view's (nullptr: the window's).
     CGPoint convertPoint_toView(CGPoint point, const std::shared_ptr<UIView>& view) const;

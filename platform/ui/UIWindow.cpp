@@ -9,6 +9,12 @@
 #include "platform/ui/UIViewController.h"
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double kMultipleTapSeconds = 0.5;
+constexpr CGFloat kMultipleTapDistance = 8;
+} // namespace
 
 UIWindow::UIWindow() : UIWindow(UIScreen::mainScreen()->bounds()) {}
 
@@ -162,6 +168,13 @@ void UIWindow::sendTouches(const std::vector<TouchInput>& inputs) {
             touch->location_ = touch->previousLocation_ = touch->initialLocation_ = in.location;
             touch->phase_ = UITouchPhaseBegan;
             touch->timestamp_ = now;
+            // Within half a second and a few points of the last finger down: one more tap of a run.
+            const bool again = lastTouchTime_ >= 0 && now - lastTouchTime_ <= kMultipleTapSeconds &&
+                               std::hypot(in.location.x - lastTouchLocation_.x, in.location.y - lastTouchLocation_.y) <=
+                                   kMultipleTapDistance;
+            touch->tapCount_ = lastTapCount_ = again ? lastTapCount_ + 1 : 1;
+            lastTouchTime_ = now;
+            lastTouchLocation_ = in.location;
             touch->view_ = hitTest_withEvent(in.location, event);
             touches_[in.finger] = touch;
             changed.push_back(touch);
@@ -184,6 +197,7 @@ void UIWindow::sendTouches(const std::vector<TouchInput>& inputs) {
     for (auto& touch : changed) {
         if (touch->phase_ != UITouchPhaseMoved) continue;
         auto view = touch->view();
+        if (view && view->keepsTouchFromScrollViews(touch)) continue;
         for (auto v = view ? view->superview() : nullptr; v; v = v->superview()) {
             auto scroll = std::dynamic_pointer_cast<UIScrollView>(v);
             if (!scroll || !scroll->shouldBeginDraggingTouch(touch)) continue;

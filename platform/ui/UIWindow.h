@@ -60,5 +60,9 @@ private:
 
     std::shared_ptr<UIViewController> rootViewController_;
     std::map<int32_t, std::shared_ptr<UITouch>> touches_;
+    // The last finger put down, so that a quick second one on the same spot counts as a double tap.
+    double lastTouchTime_ = -1;
+    CGPoint lastTouchLocation_{};
+    int32_t lastTapCount_ = 0;
     mutable std::weak_ptr<UIView> firstResponder_;
 };

@@ -202,7 +202,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"AlbumPath", "album ../secret.png", 1, "not a plain file name"},
         BadLine{"TypeNothing", "type", 1, "the text may not be empty"},
         BadLine{"TypeOnlyTheBlank", "type ", 1, "the text may not be empty"},
-        BadLine{"NoSuchKey", "key Tab", 1, "there is no key \"Tab\" (keys: Backspace, Delete"}),
+        BadLine{"NoSuchKey", "key F5", 1, "there is no key \"F5\" (keys: Backspace, Delete"},
+        BadLine{"NoSuchModifier", "key alt+Left", 1, "there is no key \"alt+Left\""},
+        BadLine{"ShiftWithALetter", "key shift+a", 1, "there is no key \"shift+a\""},
+        BadLine{"CtrlWithAnotherLetter", "key ctrl+q", 1, "there is no key \"ctrl+q\""}),
     [](const ::testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });
 
 TEST_F(ScriptRunnerTest, ReadsCommentsQuotesBlankLinesAndWindowsLineEnds) {
@@ -306,6 +309,24 @@ TEST_F(ScriptRunnerTest, TypesTheRestOfTheLineAsItStandsAndPressesKeys) {
               "");
     EXPECT_EQ(panel->field->text(), " \"quoted\" # not a commeXt");
     EXPECT_EQ(runner->steps()[1].text, "type  \"quoted\" # not a comment");
+}
+
+TEST_F(ScriptRunnerTest, KeysTakeShiftAndCtrlInAnyCase) {
+    // Select "world" with Shift, copy it, put it back after the caret moved to the start.
+    ASSERT_EQ(run("tap nameField\n"
+                  "type hello world\n"
+                  "key End\n"
+                  "key SHIFT+left\nkey shift+Left\nkey Shift+LEFT\nkey shift+left\nkey shift+left\n"
+                  "key ctrl+c\n"
+                  "key Home\n"
+                  "key CTRL+V\n"
+                  "key ctrl+a\n"
+                  "key ctrl+x\n"
+                  "key ctrl+v\n"
+                  "key End\n"
+                  "key ctrl+V\n"),
+              "");
+    EXPECT_EQ(panel->field->text(), "worldhello worldworldhello world");
 }
 
 TEST_F(ScriptRunnerTest, EscapeLeavesTheTextThenTakesTheSheetsWayOutThenGoesBack) {

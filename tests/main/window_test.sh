@@ -6,8 +6,9 @@
 #   3. a click is a tap, and Escape is the back button;
 #   4. the desktop's keyboard types into the Sina Weibo compose sheet, and Post sends exactly what
 #      was typed to the outbox; the window shows the installed icon;
-#   5. a Chinese text typed into the mail composer (through the window's text input) is exactly
-#      what the sent mail's body carries;
+#   5. in the mail composer's body a double click selects a word and a drag selects across a
+#      line, as what Ctrl+C then puts on the desktop's clipboard shows; a Chinese text typed
+#      into it (through the window's text input) is exactly what the sent mail's body carries;
 #   6. SIGTERM (as the close button) ends the program with status 0.
 # Every wait has a time limit. Exit 77 (skipped) when a tool is missing.
 #
@@ -17,7 +18,7 @@ set -uo pipefail
 pellora=$1
 source_dir=$2
 
-for tool in Xvfb xdotool xprop import compare timeout python3; do
+for tool in Xvfb xdotool xprop import compare timeout python3 xclip; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "window test skipped: $tool is not installed (scripts/install-deps.sh installs it)"
     exit 77
@@ -236,6 +237,26 @@ PLIST
 { cat "$work/share.script"; printf 'tap feedbackbutton\nadvance 0.5\n'; } >"$work/mail.script"
 start_window "$work/mail.script" "$work/mail-home" "$work/mail.log"
 wait_for_script "$work/mail.log"
+# The body reads "Hello," and "here is what I think of Pellora:" on its first two lines, at 143
+# and 161 points down, from 10 points in; the caret waits on the empty third line.
+clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
+copied() { # expected
+  timeout 10 xdotool key --window "$window_id" ctrl+c || fail "xdotool could not press Ctrl+C"
+  wait_for 10 bash -c "[ \"\$(timeout 5 xclip -o -selection clipboard 2>/dev/null)\" = \"$1\" ]" ||
+    fail "Ctrl+C copied \"$(clipboard)\", not \"$1\""
+}
+timeout 10 xdotool windowfocus --sync "$window_id" || fail "xdotool could not focus the window"
+sleep 1
+timeout 10 xdotool mousemove --window "$window_id" 60 286 click --repeat 2 --delay 80 1 ||
+  fail "xdotool could not double-click"
+copied "Hello"
+# From before the line's first letter to past its end.
+timeout 10 xdotool mousemove --window "$window_id" 16 322 mousedown 1 mousemove --window "$window_id" 200 324 \
+  mousemove --window "$window_id" 620 322 mouseup 1 || fail "xdotool could not drag across the body"
+copied "here is what I think of Pellora:"
+echo "ok: a double click and a drag select in the mail's body, and Ctrl+C copies the selection"
+# A click in the room below the text puts the caret back at its end.
+timeout 10 xdotool mousemove --window "$window_id" 300 800 click 1 || fail "xdotool could not click below the text"
 chinese="抠图很好用，谢谢！"
 type_and_send "$chinese"
 mail_body() { only_file "$work/mail-home/data/outbox/mail/*.eml" mail-body; }

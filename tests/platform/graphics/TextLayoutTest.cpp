@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -167,6 +168,90 @@ TEST(TextLayout, RangesCoverTheirCharactersLineByLine) {
     EXPECT_GT(rects[1].origin.y, rects[0].origin.y);
     EXPECT_NEAR(CGRectGetMaxX(rects[1]), layout.caretRectForIndex(6).origin.x, 0.01);
     EXPECT_TRUE(layout.rectsForRange(3, 3).empty());
+}
+
+// A long text: short paragraphs of every kind of character (Windows line ends among them), then
+// one paragraph many times longer than the pieces a layout lays out on their own.
+std::string longMixedText() {
+    std::string text;
+    for (int i = 0; i < 80; ++i) text += "Cut out 剪出 \U0001F1E8\U0001F1F3 e\u0301.\r\n";
+    for (int i = 0; i < 300; ++i) text += "photo 照片\U0001F44B\U0001F3FD ";
+    return text;
+}
+
+// Every index of the text: the caret stops around it as the whole text has them.
+void expectStopsOfTheWholeText(const UITextLayout& layout, const char* what) {
+    const std::string& text = layout.text();
+    const auto stops = UITextCaretStops(text);
+    for (size_t i = 0; i <= text.size(); ++i) {
+        const auto after = std::upper_bound(stops.begin(), stops.end(), i);
+        const auto atOrAfter = std::lower_bound(stops.begin(), stops.end(), i);
+        ASSERT_EQ(layout.caretStopAtOrBefore(i), *std::prev(after)) << what << " at " << i;
+        ASSERT_EQ(layout.nextCaretStop(i), after == stops.end() ? text.size() : *after) << what << " at " << i;
+        ASSERT_EQ(layout.previousCaretStop(i), atOrAfter == stops.begin() ? 0 : *std::prev(atOrAfter))
+            << what << " at " << i;
+    }
+}
+
+// Down from the first line visits every line once, each below the one before.
+void expectDownVisitsEveryLine(const UITextLayout& layout, const char* what) {
+    size_t index = 0;
+    CGFloat y = layout.caretRectForIndex(0).origin.y;
+    UITextAffinity affinity = UITextAffinity::Downstream;
+    int lines = 1;
+    while (auto next = layout.indexOnAdjacentLine(index, affinity, 1, 3, &affinity)) {
+        const CGFloat below = layout.caretRectForIndex(*next, affinity).origin.y;
+        ASSERT_GT(below, y) << what << ": line " << lines;
+        y = below;
+        index = *next;
+        ++lines;
+    }
+    EXPECT_EQ(lines, layout.lineCount()) << what;
+    EXPECT_NEAR(CGRectGetMaxY(layout.caretRectForIndex(index, affinity)), layout.size().height, 0.5) << what;
+}
+
+TEST(TextLayout, ALongTextAnswersAsOneTextAcrossItsPieces) {
+    const std::string text = longMixedText();
+    const auto font = UIFont::systemFontOfSize(15);
+    for (CGFloat width : {200.0, 0.0}) {
+        UITextLayout layout(text, font, width);
+        const char* what = width > 0 ? "wrapped" : "one line";
+        expectStopsOfTheWholeText(layout, what);
+        if (width > 0) expectDownVisitsEveryLine(layout, what);
+        // A point on a character finds it again.
+        for (size_t index : {size_t{0}, size_t{700}, size_t{2500}, size_t{5000}, text.size()}) {
+            const size_t stop = layout.caretStopAtOrBefore(index);
+            const CGRect caret = layout.caretRectForIndex(stop);
+            EXPECT_EQ(layout.indexAtPoint({caret.origin.x, CGRectGetMidY(caret)}), stop) << what << " at " << stop;
+        }
+    }
+}
+
+TEST(TextLayout, AnEditedLongTextIsLaidOutAsIfNew) {
+    std::string text = longMixedText();
+    const auto font = UIFont::systemFontOfSize(15);
+    UITextLayout layout(text, font, 200);
+    struct Edit {
+        const char* what;
+        size_t at, length;
+        std::string put;
+    };
+    const Edit edits[] = {{"a letter in the long paragraph", 4000, 0, "x"},
+                          {"a character taken from a short one", 31, 1, ""},
+                          {"a Windows line break taken away", 28, 2, " "},
+                          {"a paragraph break typed", 5000, 0, "\n"},
+                          {"across the short paragraphs into the long one", 100, 2000, "剪"},
+                          {"all of it", 0, std::string::npos, "short"}};
+    for (const Edit& edit : edits) {
+        text.replace(edit.at, edit.length == std::string::npos ? text.size() : edit.length, edit.put);
+        text = UITextValidUTF8(text);
+        layout.setText(text);
+        ASSERT_EQ(layout.text(), text) << edit.what;
+        expectStopsOfTheWholeText(layout, edit.what);
+        expectDownVisitsEveryLine(layout, edit.what);
+    }
+    const UITextLayout fresh("short", font, 200);
+    EXPECT_EQ(layout.size().height, fresh.size().height);
 }
 
 } // namespace

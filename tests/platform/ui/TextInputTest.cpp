@@ -378,4 +378,267 @@ TEST_F(TextInput, TheLayoutIsMadeAgainOnlyWhenTheTextOrFontChanges) {
     EXPECT_EQ(view->layout(), layout) << "a font set: the same layout while nothing changes";
 }
 
+
+// ---- Selecting with the keyboard, and Up and Down ----
+
+struct Press {
+    UIKey key;
+    bool shift = false;
+};
+
+struct SelectionCase {
+    const char* name;
+    bool multiline;
+    std::string text;
+    size_t caret;
+    std::vector<Press> presses;
+    std::pair<size_t, size_t> selection;
+    std::string typed; // "" types nothing
+    std::string expectedText;
+};
+
+void PrintTo(const SelectionCase& c, std::ostream* os) { *os << c.name; }
+
+class SelectionKeys : public TextInput, public ::testing::WithParamInterface<SelectionCase> {};
+
+TEST_P(SelectionKeys, ShiftMovesOneEndAndTypingReplacesWhatIsSelected) {
+    const SelectionCase& c = GetParam();
+    std::shared_ptr<UIView> view = c.multiline ? std::static_pointer_cast<UIView>(textView) : field;
+    auto input = std::dynamic_pointer_cast<UITextInput>(view);
+    input->setText(c.text);
+    ASSERT_TRUE(view->becomeFirstResponder());
+    input->setSelectedRange(c.caret, c.caret);
+    for (const Press& press : c.presses) ui().pressKey(press.key, press.shift);
+    EXPECT_EQ(input->selectedRange(), c.selection);
+    if (!c.typed.empty()) ui().typeText(c.typed);
+    EXPECT_EQ(input->text(), c.expectedText);
+}
+
+const Press kShiftLeft{UIKey::Left, true}, kShiftRight{UIKey::Right, true};
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, SelectionKeys,
+    ::testing::Values(
+        SelectionCase{"ShiftLeftGrowsBackFromTheCaret", false, " hello world", 12,
+                      {kShiftLeft, kShiftLeft, kShiftLeft, kShiftLeft, kShiftLeft}, {7, 12}, "there", " hello there"},
+        SelectionCase{"ShiftLeftPastWhereItStartedTurnsRound", false, "abcdef", 3,
+                      {kShiftRight, kShiftRight, kShiftLeft, kShiftLeft, kShiftLeft, kShiftLeft}, {1, 3}, "X", "aXdef"},
+        SelectionCase{"ShiftStepsOverWholeCharacters", false, "a中\U0001F44B\U0001F3FDb", 13,
+                      {kShiftLeft, kShiftLeft}, {4, 13}, "", "a中\U0001F44B\U0001F3FDb"},
+        SelectionCase{"ShiftHomeThenShiftEndSelectFromTheCaret", false, "one two", 3,
+                      {{UIKey::Home, true}, {UIKey::End, true}}, {3, 7}, "!", "one!"},
+        SelectionCase{"LeftWithoutShiftEndsTheSelection", false, "one two", 7, {kShiftLeft, kShiftLeft, {UIKey::Left}},
+                      {5, 5}, "", "one two"},
+        SelectionCase{"ShiftUpSelectsToTheSamePlaceAbove", true, "one\ntwo", 7,
+                      {{UIKey::Up, true}}, {3, 7}, "", "one\ntwo"},
+        SelectionCase{"ShiftDownSelectsToTheSamePlaceBelow", true, "one\ntwo", 1, {{UIKey::Down, true}}, {1, 5},
+                      "X", "oXwo"},
+        SelectionCase{"ShiftUpOnTheFirstLineSelectsToTheStart", true, "one\ntwo", 2, {{UIKey::Up, true}}, {0, 2}, "",
+                      "one\ntwo"},
+        SelectionCase{"SelectAllThenCutAndPaste", true, "one\ntwo", 2,
+                      {{UIKey::SelectAll}, {UIKey::Cut}, {UIKey::Paste}, {UIKey::Paste}}, {14, 14}, "",
+                      "one\ntwoone\ntwo"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TextInput, BackspaceAndDeleteTakeWhatShiftSelected) {
+    field->setText("hello world");
+    ASSERT_TRUE(field->becomeFirstResponder());
+    for (int i = 0; i < 6; ++i) ui().pressKey(UIKey::Left, true);
+    ui().pressKey(UIKey::Backspace);
+    EXPECT_EQ(field->text(), "hello");
+    ui().pressKey(UIKey::Home);
+    ui().pressKey(UIKey::Right, true);
+    ui().pressKey(UIKey::Delete);
+    EXPECT_EQ(field->text(), "ello");
+}
+
+// Up and Down over lines of different lengths: the caret keeps its place across the line from
+// where a run of them began, and stops at a short line's end on the way.
+TEST_F(TextInput, UpAndDownKeepThePlaceAcrossTheLine) {
+    textView->setText("abcdef\nab\nabcdef");
+    ASSERT_TRUE(textView->becomeFirstResponder());
+    textView->setSelectedRange(5, 5);
+    const std::vector<std::pair<UIKey, size_t>> steps{
+        {UIKey::Down, 9}, {UIKey::Down, 15}, {UIKey::Down, 16}, {UIKey::Up, 9}, {UIKey::Up, 5}, {UIKey::Up, 0}};
+    for (const auto& [key, expected] : steps) {
+        ui().pressKey(key);
+        EXPECT_EQ(textView->selectedRange(), (std::pair<size_t, size_t>{expected, expected}))
+            << (key == UIKey::Up ? "Up" : "Down") << " to " << expected;
+    }
+}
+
+TEST_F(TextInput, UpAndDownFollowTheLinesAsTheyWrap) {
+    // Just wide enough for "Cut out the": "photo" wraps onto a line of its own.
+    const CGFloat width = std::ceil(UITextLayout("Cut out the", textView->font(), 0).size().width) + 4;
+    textView->setFrame(CGRectMake(10, 100, width + 2 * UITextView::kTextInset, 120));
+    textView->setText("Cut out the photo");
+    ASSERT_TRUE(textView->becomeFirstResponder());
+    textView->setSelectedRange(1, 1);
+    ui().pressKey(UIKey::Down);
+    EXPECT_EQ(textView->selectedRange(), (std::pair<size_t, size_t>{13, 13})) << "the same place on the wrapped line";
+    ui().pressKey(UIKey::Up);
+    EXPECT_EQ(textView->selectedRange(), (std::pair<size_t, size_t>{1, 1}));
+    // In a field of one line they go to its ends.
+    field->setText("one two");
+    ASSERT_TRUE(field->becomeFirstResponder());
+    field->setSelectedRange(3, 3);
+    ui().pressKey(UIKey::Down);
+    EXPECT_EQ(field->selectedRange(), (std::pair<size_t, size_t>{7, 7}));
+    ui().pressKey(UIKey::Up);
+    EXPECT_EQ(field->selectedRange(), (std::pair<size_t, size_t>{0, 0}));
+}
+
+// ---- Tab ----
+
+TEST_F(TextInput, TabGoesRoundTheScreensTextsInReadingOrder) {
+    // A second field beside the first, further right: read after it, before the view below.
+    auto beside = std::make_shared<UITextField>(CGRectMake(200, 40, 100, 40));
+    field->setFrame(CGRectMake(10, 40, 180, 40));
+    screen->view()->addSubview(beside);
+    ASSERT_TRUE(textView->becomeFirstResponder());
+    const std::vector<std::pair<bool, std::shared_ptr<UIView>>> steps{
+        {false, field}, {false, beside}, {false, textView}, {true, beside}, {true, field}, {true, textView}};
+    for (const auto& [shift, expected] : steps) {
+        ui().pressKey(UIKey::Tab, shift);
+        EXPECT_TRUE(expected->isFirstResponder()) << (shift ? "Shift+Tab to " : "Tab to ") << expected->description();
+    }
+    // A text that takes no focus is passed over.
+    beside->setEditable(false);
+    ui().pressKey(UIKey::Tab);
+    ui().pressKey(UIKey::Tab);
+    EXPECT_TRUE(textView->isFirstResponder());
+    EXPECT_EQ(textView->text(), "") << "Tab is never typed";
+}
+
+TEST_F(TextInput, TabInAScreenOfOneTextDoesNothing) {
+    field->removeFromSuperview();
+    textView->setText("one");
+    ASSERT_TRUE(textView->becomeFirstResponder());
+    ui().pressKey(UIKey::Tab);
+    ui().pressKey(UIKey::Tab, true);
+    EXPECT_TRUE(textView->isFirstResponder());
+    EXPECT_EQ(textView->text(), "one");
+    EXPECT_EQ(textView->selectedRange(), (std::pair<size_t, size_t>{3, 3}));
+}
+
+// ---- The mouse: drags, double clicks, the wheel ----
+
+// The point in the window at the caret stop index of a view's text, halfway down its line.
+CGPoint pointAtIndex(const std::shared_ptr<UIView>& view, UITextInput& input, size_t index) {
+    const auto saved = input.selectedRange();
+    input.setSelectedRange(index, index);
+    const CGRect caret = view->convertRect_toView(input.caretRect(), nullptr);
+    input.setSelectedRange(saved.first, saved.second);
+    return {CGRectGetMidX(caret), CGRectGetMidY(caret)};
+}
+
+TEST_F(TextInput, ADragAcrossATextSelectsItEvenInsideAScrollView) {
+    // The texts inside a page that scrolls: the finger selects, the page stays.
+    auto page = std::make_shared<UIScrollView>(CGRectMake(0, 0, 320, 400));
+    page->setContentSize(CGSizeMake(320, 1000));
+    screen->view()->addSubview(page);
+    for (const std::shared_ptr<UIView>& text : {std::static_pointer_cast<UIView>(textView), std::static_pointer_cast<UIView>(field)}) {
+        text->removeFromSuperview();
+        page->addSubview(text);
+    }
+    textView->setText("one two three\nfour five");
+    ui().drag(pointAtIndex(textView, *textView, 4), pointAtIndex(textView, *textView, 18), 10);
+    EXPECT_TRUE(textView->isFirstResponder());
+    EXPECT_EQ(textView->selectedText(), "two three\nfour");
+    EXPECT_EQ(page->contentOffset().y, 0) << "the page did not scroll";
+    // Dragged back past where it began: the selection turns round.
+    ui().drag(pointAtIndex(textView, *textView, 8), pointAtIndex(textView, *textView, 4), 5);
+    EXPECT_EQ(textView->selectedText(), "two ");
+
+    field->setText("hello world");
+    ui().drag(pointAtIndex(field, *field, 11), pointAtIndex(field, *field, 6), 5);
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_EQ(field->selectedText(), "world");
+    EXPECT_EQ(page->contentOffset().y, 0);
+}
+
+TEST_F(TextInput, ADragThatBeginsBesideTheTextStillScrolls) {
+    auto page = std::make_shared<UIScrollView>(CGRectMake(0, 0, 320, 400));
+    page->setContentSize(CGSizeMake(320, 1000));
+    screen->view()->addSubview(page);
+    textView->removeFromSuperview();
+    page->addSubview(textView);
+    textView->setText("one"); // one line: the rest of the view is room below the text
+    const CGPoint below = textView->convertPoint_toView({150, 100}, nullptr);
+    ui().drag(below, {below.x, below.y - 60}, 10);
+    ui().advance(1);
+    EXPECT_GT(page->contentOffset().y, 0) << "the page scrolled";
+    EXPECT_EQ(textView->selectedText(), "");
+}
+
+struct WordCase {
+    const char* name;
+    std::string text;
+    size_t at;         // a character inside the word
+    std::string word;  // what a double click on it selects
+};
+
+void PrintTo(const WordCase& c, std::ostream* os) { *os << c.name; }
+
+class DoubleClick : public TextInput, public ::testing::WithParamInterface<WordCase> {};
+
+TEST_P(DoubleClick, SelectsTheWordAsTheTextBreaksIt) {
+    const WordCase& c = GetParam();
+    textView->setText(c.text);
+    ASSERT_TRUE(textView->becomeFirstResponder());
+    // Halfway between the character's two caret stops.
+    const CGPoint a = pointAtIndex(textView, *textView, c.at);
+    const CGPoint b = pointAtIndex(textView, *textView, UITextNextCaretStop(c.text, c.at));
+    const CGPoint middle{(a.x + b.x) / 2, a.y};
+    ui().tapAt(middle);
+    EXPECT_EQ(textView->selectedText(), "") << "one tap puts the caret";
+    ui().tapAt(middle);
+    EXPECT_EQ(textView->selectedText(), c.word);
+    // A tap later is a single tap again.
+    ui().advance(1);
+    ui().tapAt(middle);
+    EXPECT_EQ(textView->selectedText(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, DoubleClick,
+    ::testing::Values(WordCase{"LatinWord", "cut the photo out", 9, "photo"},
+                      WordCase{"WordWithAnApostrophe", "it's here", 1, "it's"},
+                      WordCase{"ChineseIsNotOneWord", "剪出照片并混合", 3, "出"},
+                      WordCase{"BlanksAreOneRun", "one   two", 4, "   "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TextInput, TheWheelScrollsATextTallerThanItsView) {
+    std::string lines;
+    for (int i = 0; i < 40; ++i) lines += "line " + std::to_string(i) + "\n";
+    textView->setText(lines);
+    const CGPoint inside = textView->convertPoint_toView({100, 60}, nullptr);
+    const CGFloat most = textView->maximumContentOffset().y;
+    ASSERT_GT(most, 100);
+    textView->setContentOffset({0, 0});
+    EXPECT_TRUE(ui().scrollWheel(inside, 0, 50));
+    EXPECT_EQ(textView->contentOffset().y, 50);
+    EXPECT_TRUE(ui().scrollWheel(inside, 0, 10000));
+    EXPECT_EQ(textView->contentOffset().y, most) << "not past the end";
+    EXPECT_TRUE(ui().scrollWheel(inside, 0, -10000));
+    EXPECT_EQ(textView->contentOffset().y, 0) << "not past the start";
+    // Over a short text, nor anywhere else, nothing scrolls.
+    textView->setText("one");
+    EXPECT_FALSE(ui().scrollWheel(inside, 0, 50));
+    EXPECT_FALSE(ui().scrollWheel({5, 5}, 0, 50));
+}
+
+TEST_F(TextInput, AFieldWithoutFocusShowsTheStartOfItsText) {
+    field->setFrame(CGRectMake(10, 40, 120, 40));
+    field->setText("first@brambleworks.example, second@example.org");
+    ASSERT_TRUE(field->becomeFirstResponder());
+    const CGFloat end = field->caretRect().origin.x;
+    EXPECT_LT(end, 120) << "with focus, the caret at the end is in sight";
+    field->resignFirstResponder();
+    EXPECT_GT(field->caretRect().origin.x, 120) << "without, the start shows and the end lies past the edge";
+    // A click on what shows puts the caret there, not where the text had slid to.
+    ui().tapAt(pointAtIndex(field, *field, 5));
+    EXPECT_EQ(field->selectedRange(), (std::pair<size_t, size_t>{5, 5}));
+}
+
 } // namespace
