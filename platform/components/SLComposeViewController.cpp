@@ -125,7 +125,7 @@ void SLComposeViewController::post() {
     std::string reason;
     std::optional<std::string> entry;
     if (picture && picture->bytes.empty()) {
-        reason = "the picture could not be encoded";
+        reason = localizedText("ComposePictureNotEncoded", "the picture could not be encoded");
         NSLog("%s: %s; nothing was posted", sheetHeading().c_str(), reason.c_str());
     } else {
         entry = OutboxWritePost(serviceType_, *record, picture, &reason);

@@ -77,6 +77,10 @@ std::string without(std::string text, const std::string& part) {
 void collectCaptions(const std::shared_ptr<UIView>& view, std::vector<std::string>& out) {
     if (!view || view->isHidden() || view->alpha() <= 0) return;
     if (std::dynamic_pointer_cast<UITextInput>(view)) return;
+    if (auto alert = std::dynamic_pointer_cast<UIAlertView>(view)) {
+        out.push_back(alert->title());
+        out.push_back(alert->message());
+    }
     if (auto label = std::dynamic_pointer_cast<UILabel>(view)) out.push_back(label->text());
     else if (auto button = std::dynamic_pointer_cast<UIButton>(view)) out.push_back(button->currentTitle());
     else if (auto item = std::dynamic_pointer_cast<UIBarButtonItemView>(view)) out.push_back(item->caption());
