@@ -103,6 +103,6 @@ void LocalPushNotificationClient::handlePush(const std::shared_ptr<NSDictionary>
         NSLog("Push notifications: a push without alert text arrived");
         return;
     }
-    ComponentShowAlert(ComponentSettings::shared().stringForKeyPath("CFBundleDisplayName"), text, localizedText("ComponentOK", "OK"), "",
-                       nullptr);
+    ComponentShowAlert(ComponentSettings::shared().stringForKeyPath("CFBundleDisplayName"), text,
+                       localizedText("ComponentOK", "OK"), "", nullptr);
 }
