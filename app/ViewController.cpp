@@ -14,6 +14,7 @@
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/CALayer.h"
 #include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationController.h"
@@ -190,6 +191,7 @@ void ViewController::showIntroWithCrossDissolve() {
     std::shared_ptr<UIView> root = view();
     auto intro = std::make_shared<UIPagedIntroView>(root->bounds(), std::move(pages));
     intro->setDelegate(std::dynamic_pointer_cast<UIPagedIntroViewDelegate>(selfController()));
+    registerOutlet("skipButton", intro->skipButton()); // for scripts, whatever the language of its caption
     // The intro view removes itself when the user is done; the editor keeps no reference.
     intro->showInView_animateDuration(root, foreign ? 0.3 : 0);
 }

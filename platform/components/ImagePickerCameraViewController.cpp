@@ -19,13 +19,9 @@ constexpr CGFloat kTopBarHeight = 44;
 constexpr CGFloat kBottomBarHeight = 96;
 constexpr CGFloat kShutterSide = 70;
 
-std::string caption(const char* key, const char* english) {
-    return NSBundle::mainBundle().localizedStringForKey_value_table(key, english);
-}
-
 // No camera to open, or one that would not open: the same words either way.
 std::string notOpenedMessage() {
-    return caption("ImagePickerCameraNotOpened", "The camera cannot be opened. Another program may be using it.");
+    return localizedText("ImagePickerCameraNotOpened", "The camera cannot be opened. Another program may be using it.");
 }
 
 } // namespace
@@ -84,11 +80,11 @@ void UIImagePickerCameraViewController::viewDidLoad() {
     root->addSubview(bar);
     const CGFloat buttonTop = (kBottomBarHeight - 40) / 2;
 
-    cancelButton_ = makeButton(caption("ImagePickerCancel", "Cancel"), &UIImagePickerCameraViewController::cancel);
+    cancelButton_ = makeButton(localizedText("ImagePickerCancel", "Cancel"), &UIImagePickerCameraViewController::cancel);
     cancelButton_->setFrame(CGRectMake(8, buttonTop, 90, 40));
     bar->addSubview(cancelButton_);
 
-    shutterButton_ = makeButton(caption("ImagePickerTakePhoto", "Take Photo"), &UIImagePickerCameraViewController::takePhoto);
+    shutterButton_ = makeButton(localizedText("ImagePickerTakePhoto", "Take Photo"), &UIImagePickerCameraViewController::takePhoto);
     shutterButton_->setFrame(CGRectMake((size.width - kShutterSide) / 2, (kBottomBarHeight - kShutterSide) / 2,
                                         kShutterSide, kShutterSide));
     shutterButton_->setBackgroundColor(UIColor::whiteColor());
@@ -100,11 +96,11 @@ void UIImagePickerCameraViewController::viewDidLoad() {
     shutterButton_->titleLabel()->setFont(UIFont::systemFontOfSize(11));
     bar->addSubview(shutterButton_);
 
-    retakeButton_ = makeButton(caption("ImagePickerRetake", "Retake"), &UIImagePickerCameraViewController::retake);
+    retakeButton_ = makeButton(localizedText("ImagePickerRetake", "Retake"), &UIImagePickerCameraViewController::retake);
     retakeButton_->setFrame(CGRectMake(8, buttonTop, 100, 40));
     bar->addSubview(retakeButton_);
 
-    usePhotoButton_ = makeButton(caption("ImagePickerUsePhoto", "Use Photo"), &UIImagePickerCameraViewController::usePhoto);
+    usePhotoButton_ = makeButton(localizedText("ImagePickerUsePhoto", "Use Photo"), &UIImagePickerCameraViewController::usePhoto);
     usePhotoButton_->setFrame(CGRectMake(size.width - 108, buttonTop, 100, 40));
     bar->addSubview(usePhotoButton_);
 
@@ -161,7 +157,7 @@ void UIImagePickerCameraViewController::report(const CameraCaptureReport& report
         return;
     case CameraCaptureReport::Kind::Stopped:
         releaseCamera();
-        fail(caption("ImagePickerCameraStopped", "The camera stopped sending pictures."));
+        fail(localizedText("ImagePickerCameraStopped", "The camera stopped sending pictures."));
         return;
     }
 }

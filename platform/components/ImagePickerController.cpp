@@ -29,10 +29,6 @@ namespace {
 
 constexpr CGFloat kBarHeight = 44;
 
-std::string text(const char* key, const char* english) {
-    return NSBundle::mainBundle().localizedStringForKey_value_table(key, english);
-}
-
 bool hasPictureExtension(const std::string& name) {
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) return false;
@@ -159,8 +155,8 @@ void UIImagePickerAlbumViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
     auto root = view();
     root->setBackgroundColor(UIColor::whiteColor());
-    navigationItem()->setTitle(text("ImagePickerPhotos", "Photos"));
-    auto cancelItem = UIBarButtonItem::itemWithTitle(text("ImagePickerCancel", "Cancel"));
+    navigationItem()->setTitle(localizedText("ImagePickerPhotos", "Photos"));
+    auto cancelItem = UIBarButtonItem::itemWithTitle(localizedText("ImagePickerCancel", "Cancel"));
     cancelItem->setTarget_action(this, &UIImagePickerAlbumViewController::cancelTapped);
     navigationItem()->setRightBarButtonItem(cancelItem);
     registerOutlet("cancelButton", cancelItem);
@@ -194,7 +190,7 @@ void UIImagePickerAlbumViewController::viewDidLoad() {
 
     if (paths_.empty()) {
         emptyLabel_ = std::make_shared<UILabel>(CGRectMake(0, kBarHeight + 100, screen.size.width, 30));
-        emptyLabel_->setText(text("ImagePickerNoPhotos", "No Photos"));
+        emptyLabel_->setText(localizedText("ImagePickerNoPhotos", "No Photos"));
         emptyLabel_->setTextAlignment(NSTextAlignmentCenter);
         emptyLabel_->setTextColor(UIColor::grayColor());
         emptyLabel_->setFont(UIFont::boldSystemFontOfSize(20));

@@ -3,6 +3,7 @@
 #include "platform/components/ComponentSettings.h"
 #include "platform/components/MailAddress.h"
 #include "platform/components/Outbox.h"
+#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIColor.h"
@@ -119,7 +120,9 @@ std::string referencedCharacter(const std::string& name) {
 }
 
 // The composer's heading: the subject, or a plain name while there is none.
-std::string headingFor(const std::string& subject) { return subject.empty() ? "New Message" : subject; }
+std::string headingFor(const std::string& subject) {
+    return subject.empty() ? localizedText("MailNewMessage", "New Message") : subject;
+}
 
 // The composer's fields as the person left them: "a@x, b@y" -> {"a@x", "b@y"}.
 std::vector<std::string> addressesIn(const std::string& field) {
@@ -230,9 +233,9 @@ MFMailComposeViewController::MFMailComposeViewController() = default;
 std::string MFMailComposeViewController::sheetHeading() const { return headingFor(subject_); }
 
 std::vector<ComponentSheetViewController::SheetButton> MFMailComposeViewController::sheetButtons() {
-    return {buttonCalling("Cancel", "cancelButton", true, &MFMailComposeViewController::cancel),
-            buttonCalling("Send", "sendButton", false, &MFMailComposeViewController::send),
-            buttonCalling("Save", "saveButton", false, &MFMailComposeViewController::save)};
+    return {buttonCalling(localizedText("ComponentCancel", "Cancel"), "cancelButton", true, &MFMailComposeViewController::cancel),
+            buttonCalling(localizedText("ComponentSend", "Send"), "sendButton", false, &MFMailComposeViewController::send),
+            buttonCalling(localizedText("MailSave", "Save"), "saveButton", false, &MFMailComposeViewController::save)};
 }
 
 void MFMailComposeViewController::setSubject(const std::string& subject) {
@@ -284,8 +287,8 @@ void MFMailComposeViewController::buildPage(UIView& page) {
         page.addSubview(line);
         return field;
     };
-    toField_ = addRow("To:", addressList(to_), "toField");
-    subjectField_ = addRow("Subject:", subject_, "subjectField");
+    toField_ = addRow(localizedText("MailTo", "To:"), addressList(to_), "toField");
+    subjectField_ = addRow(localizedText("MailSubject", "Subject:"), subject_, "subjectField");
     std::weak_ptr<UILabel> heading = headingLabel();
     subjectField_->addHandler_forControlEvents(
         [heading](const std::shared_ptr<NSObject>& sender) {

@@ -1,5 +1,6 @@
 #include "platform/components/Outbox.h"
 
+#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
@@ -54,7 +55,8 @@ std::optional<std::string> OutboxWritePost(const std::string& network, const NSD
                                            const std::optional<OutboxPicture>& picture, std::string* error) {
     const std::string what = "the " + safeName(network) + " post";
     const std::string outbox = OutboxDirectory();
-    if (!createDirectoryAtPath(outbox)) return failed(what, "the outbox folder cannot be made", error);
+    if (!createDirectoryAtPath(outbox))
+        return failed(what, localizedText("OutboxFolderNotMade", "the outbox folder cannot be made"), error);
 
     // The entry is filled in a hidden scratch folder and appears under its name only when whole;
     // one a killed run left is dropped at a later launch (StaleFiles.h).
@@ -86,7 +88,8 @@ std::optional<std::string> OutboxWritePost(const std::string& network, const NSD
 
 std::optional<std::string> OutboxWriteMessage(const std::string& folder, const std::string& message,
                                               std::string* error) {
-    if (!createDirectoryAtPath(folder)) return failed("the message", "the folder cannot be made", error);
+    if (!createDirectoryAtPath(folder))
+        return failed("the message", localizedText("OutboxMailFolderNotMade", "the folder cannot be made"), error);
     std::string reason;
     auto path = writeFileContentsToFreshPath(folder, OutboxStamp(), ".eml", message, 0600, &reason);
     if (!path) return failed("the message", reason, error);

@@ -1,6 +1,7 @@
 #include "platform/components/PhotoEditor.h"
 
 #include "platform/components/UIUserResizableView.h"
+#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/CGContext.h"
@@ -26,15 +27,16 @@ namespace {
 constexpr CGFloat kBarHeight = 44;
 constexpr CGFloat kStripHeight = 44;
 
-// The tools this editor implements, in its own order, with their captions.
+// The tools this editor implements, in its own order, with their captions (key, English text).
 struct ToolInfo {
     const char* name;
+    const char* captionKey;
     const char* caption;
 };
-constexpr ToolInfo kTools[] = {{kPhotoEditorToolEnhance, "Enhance"},
-                               {kPhotoEditorToolOrientation, "Orientation"},
-                               {kPhotoEditorToolCrop, "Crop"},
-                               {kPhotoEditorToolAdjust, "Adjust"}};
+constexpr ToolInfo kTools[] = {{kPhotoEditorToolEnhance, "PhotoEditorEnhance", "Enhance"},
+                               {kPhotoEditorToolOrientation, "PhotoEditorOrientation", "Orientation"},
+                               {kPhotoEditorToolCrop, "PhotoEditorCrop", "Crop"},
+                               {kPhotoEditorToolAdjust, "PhotoEditorAdjust", "Adjust"}};
 
 const ToolInfo* toolInfo(const std::string& name) {
     for (const auto& tool : kTools)
@@ -205,7 +207,7 @@ std::vector<std::string> PhotoEditorController::shownTools() const {
 
 std::vector<PhotoEditorCropOption> PhotoEditorController::cropOptions() const {
     std::vector<PhotoEditorCropOption> options;
-    if (settings_.cropOriginalEnabled) options.push_back({"Original", 0, 0});
+    if (settings_.cropOriginalEnabled) options.push_back({localizedText("PhotoEditorOriginal", "Original"), 0, 0});
     for (const auto& preset : settings_.cropPresets) options.push_back(preset);
     return options;
 }
@@ -218,11 +220,11 @@ void PhotoEditorController::viewDidLoad() {
     std::weak_ptr<PhotoEditorController> weak = self();
 
     auto topBar = std::make_shared<UIToolbar>(CGRectMake(0, 0, size.width, kBarHeight));
-    auto cancelItem = UIBarButtonItem::itemWithTitle("Cancel");
+    auto cancelItem = UIBarButtonItem::itemWithTitle(localizedText("ComponentCancel", "Cancel"));
     cancelItem->setHandler([weak](const auto&) {
         if (auto editor = weak.lock()) editor->cancel();
     });
-    auto doneItem = UIBarButtonItem::itemWithTitle("Done");
+    auto doneItem = UIBarButtonItem::itemWithTitle(localizedText("PhotoEditorDone", "Done"));
     doneItem->setHandler([weak](const auto&) {
         if (auto editor = weak.lock()) editor->done();
     });
@@ -242,7 +244,7 @@ void PhotoEditorController::viewDidLoad() {
     toolBar_ = std::make_shared<UIToolbar>(CGRectMake(0, size.height - kBarHeight, size.width, kBarHeight));
     std::vector<std::shared_ptr<UIBarButtonItem>> items;
     for (const auto& name : shownTools()) {
-        auto item = UIBarButtonItem::itemWithTitle(toolInfo(name)->caption);
+        auto item = UIBarButtonItem::itemWithTitle(localizedText(toolInfo(name)->captionKey, toolInfo(name)->caption));
         item->setHandler([weak, name](const auto&) {
             if (auto editor = weak.lock()) editor->chooseTool(name);
         });
@@ -307,16 +309,16 @@ void PhotoEditorController::chooseTool(const std::string& tool) {
     };
     std::vector<std::pair<std::string, std::function<void()>>> options;
     if (tool == kPhotoEditorToolEnhance) {
-        options = {{"Auto levels", edit(PhotoEdit::autoLevels())}};
+        options = {{localizedText("PhotoEditorAutoLevels", "Auto levels"), edit(PhotoEdit::autoLevels())}};
     } else if (tool == kPhotoEditorToolOrientation) {
-        options = {{"Turn left", edit(PhotoEdit::turnLeft())},
-                   {"Turn right", edit(PhotoEdit::turnRight())},
-                   {"Mirror", edit(PhotoEdit::mirror())}};
+        options = {{localizedText("PhotoEditorTurnLeft", "Turn left"), edit(PhotoEdit::turnLeft())},
+                   {localizedText("PhotoEditorTurnRight", "Turn right"), edit(PhotoEdit::turnRight())},
+                   {localizedText("PhotoEditorMirror", "Mirror"), edit(PhotoEdit::mirror())}};
     } else if (tool == kPhotoEditorToolAdjust) {
-        options = {{"Brighter", edit(PhotoEdit::adjust(kBrightnessStep, 1))},
-                   {"Darker", edit(PhotoEdit::adjust(-kBrightnessStep, 1))},
-                   {"Contrast +", edit(PhotoEdit::adjust(0, kContrastStep))},
-                   {"Contrast -", edit(PhotoEdit::adjust(0, 1 / kContrastStep))}};
+        options = {{localizedText("PhotoEditorBrighter", "Brighter"), edit(PhotoEdit::adjust(kBrightnessStep, 1))},
+                   {localizedText("PhotoEditorDarker", "Darker"), edit(PhotoEdit::adjust(-kBrightnessStep, 1))},
+                   {localizedText("PhotoEditorMoreContrast", "Contrast +"), edit(PhotoEdit::adjust(0, kContrastStep))},
+                   {localizedText("PhotoEditorLessContrast", "Contrast -"), edit(PhotoEdit::adjust(0, 1 / kContrastStep))}};
     } else if (tool == kPhotoEditorToolCrop) {
         for (const auto& option : cropOptions()) {
             options.emplace_back(option.title, [weak, option] {
@@ -332,7 +334,7 @@ void PhotoEditorController::chooseTool(const std::string& tool) {
                 editor->applyEdit(PhotoEdit::cropTo(centredCropForProportions(size, w, h)));
             });
         }
-        if (settings_.cropCustomEnabled) options.emplace_back("Custom", [weak] {
+        if (settings_.cropCustomEnabled) options.emplace_back(localizedText("PhotoEditorCustom", "Custom"), [weak] {
             if (auto editor = weak.lock()) editor->beginCustomCrop();
         });
     }
@@ -375,10 +377,10 @@ void PhotoEditorController::beginCustomCrop() {
     cropArea_->addSubview(cropRectangle_);
     registerOutlet("cropRectangle", cropRectangle_);
     std::weak_ptr<PhotoEditorController> weak = self();
-    showOptions({{"Apply crop", [weak] {
+    showOptions({{localizedText("PhotoEditorApplyCrop", "Apply crop"), [weak] {
                       if (auto editor = weak.lock()) editor->applyCustomCrop();
                   }},
-                 {"Back", [weak] {
+                 {localizedText("NavigationBack", "Back"), [weak] {
                       if (auto editor = weak.lock()) editor->chooseTool(kPhotoEditorToolCrop);
                   }}});
 }

@@ -2,6 +2,7 @@
 
 #include "platform/components/ComponentSettings.h"
 #include "platform/components/ComponentAlert.h"
+#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
@@ -102,6 +103,6 @@ void LocalPushNotificationClient::handlePush(const std::shared_ptr<NSDictionary>
         NSLog("Push notifications: a push without alert text arrived");
         return;
     }
-    ComponentShowAlert(ComponentSettings::shared().stringForKeyPath("CFBundleDisplayName"), text, "OK", "",
-                       nullptr);
+    ComponentShowAlert(ComponentSettings::shared().stringForKeyPath("CFBundleDisplayName"), text,
+                       localizedText("ComponentOK", "OK"), "", nullptr);
 }

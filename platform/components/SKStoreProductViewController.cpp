@@ -28,8 +28,13 @@ std::optional<StoreProduct> StoreCatalogueProduct(const std::string& identifier,
     const std::string path = NSBundle::mainBundle().resourcePath() + "/Store/" + identifier + ".plist";
     auto dictionary = std::dynamic_pointer_cast<NSDictionary>(NSPropertyListSerialization::readFromFile(path));
     if (!dictionary) return fail("no such item");
+    // The store answers in the language of the run where the item has texts in it.
+    auto localizations = dictionary->objectForKeyAs<NSDictionary>("localizations");
+    auto localized = localizations ? localizations->objectForKeyAs<NSDictionary>(NSBundle::preferredLocalization())
+                                   : nullptr;
     auto text = [&](const char* key) {
-        auto value = dictionary->objectForKeyAs<NSString>(key);
+        auto value = localized ? localized->objectForKeyAs<NSString>(key) : nullptr;
+        if (!value) value = dictionary->objectForKeyAs<NSString>(key);
         return value ? value->string() : std::string();
     };
     StoreProduct product{identifier, text("name"), text("maker"), text("description"), nullptr};
@@ -63,10 +68,10 @@ void SKStoreProductViewController::close() {
         delegate->productViewControllerDidFinish(std::static_pointer_cast<SKStoreProductViewController>(shared_from_this()));
 }
 
-std::string SKStoreProductViewController::sheetHeading() const { return "App Store"; }
+std::string SKStoreProductViewController::sheetHeading() const { return localizedText("StoreTitle", "App Store"); }
 
 std::vector<ComponentSheetViewController::SheetButton> SKStoreProductViewController::sheetButtons() {
-    return {buttonCalling("Close", "closeButton", true, &SKStoreProductViewController::close)};
+    return {buttonCalling(localizedText("StoreClose", "Close"), "closeButton", true, &SKStoreProductViewController::close)};
 }
 
 void SKStoreProductViewController::buildPage(UIView& page) {

@@ -4,7 +4,8 @@
 // owner once the load has answered.
 //
 // On this machine the store is a catalogue in the resources: Store/<item identifier>.plist, a
-// dictionary with "name", "maker", "description" and "icon" (a picture name in the resources).
+// dictionary with "name", "maker", "description" and "icon" (a picture name in the resources), and
+// optionally "localizations": per language ("zh-Hans"), a dictionary of the texts in it.
 // The answer comes on a later pass of the run loop, never during the call; an identifier that is
 // not all digits, a missing item or an unreadable file answer NO with an error.
 //

@@ -2,6 +2,7 @@
 
 #include "platform/components/ComponentAlert.h"
 #include "platform/components/Outbox.h"
+#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIImage.h"
@@ -15,12 +16,13 @@ namespace {
 
 struct Service {
     const char* type;
+    const char* nameKey; // the same keys as the sharing component's network names
     const char* name;
 };
-constexpr std::array<Service, 4> kServices{{{SLServiceTypeTwitter, "Twitter"},
-                                            {SLServiceTypeFacebook, "Facebook"},
-                                            {SLServiceTypeSinaWeibo, "Sina Weibo"},
-                                            {SLServiceTypeTencentWeibo, "Tencent Weibo"}}};
+constexpr std::array<Service, 4> kServices{{{SLServiceTypeTwitter, "ShareNetwork.twitter", "Twitter"},
+                                            {SLServiceTypeFacebook, "ShareNetwork.facebook", "Facebook"},
+                                            {SLServiceTypeSinaWeibo, "ShareNetwork.sinaweibo", "Sina Weibo"},
+                                            {SLServiceTypeTencentWeibo, "ShareNetwork.tencentweibo", "Tencent Weibo"}}};
 
 const Service* findService(const std::string& type) {
     for (const auto& service : kServices)
@@ -48,7 +50,7 @@ std::shared_ptr<SLComposeViewController> SLComposeViewController::composeViewCon
 
 std::string SLComposeViewController::serviceDisplayName(const std::string& serviceType) {
     const Service* service = findService(serviceType);
-    return service ? service->name : serviceType;
+    return service ? localizedText(service->nameKey, service->name) : serviceType;
 }
 
 SLComposeViewController::SLComposeViewController(std::string serviceType) : serviceType_(std::move(serviceType)) {}
@@ -74,8 +76,8 @@ bool SLComposeViewController::addURL(const std::shared_ptr<NSURL>& url) {
 std::string SLComposeViewController::sheetHeading() const { return serviceDisplayName(serviceType_); }
 
 std::vector<ComponentSheetViewController::SheetButton> SLComposeViewController::sheetButtons() {
-    return {buttonCalling("Cancel", "cancelButton", true, &SLComposeViewController::cancel),
-            buttonCalling("Post", "postButton", false, &SLComposeViewController::post)};
+    return {buttonCalling(localizedText("ComponentCancel", "Cancel"), "cancelButton", true, &SLComposeViewController::cancel),
+            buttonCalling(localizedText("ComposePost", "Post"), "postButton", false, &SLComposeViewController::post)};
 }
 
 void SLComposeViewController::buildPage(UIView& page) {
@@ -123,15 +125,16 @@ void SLComposeViewController::post() {
     std::string reason;
     std::optional<std::string> entry;
     if (picture && picture->bytes.empty()) {
-        reason = "the picture could not be encoded";
+        reason = localizedText("ComposePictureNotEncoded", "the picture could not be encoded");
         NSLog("%s: %s; nothing was posted", sheetHeading().c_str(), reason.c_str());
     } else {
         entry = OutboxWritePost(serviceType_, *record, picture, &reason);
     }
     if (!entry) {
         // The sheet stays with what the person wrote, to post again or cancel.
-        ComponentShowAlert("Cannot Post", "The post to " + sheetHeading() + " was not sent: " + reason + ".", "OK", "",
-                           nullptr);
+        ComponentShowAlert(localizedText("ComposeCannotPost", "Cannot Post"),
+                           localizedText("ComposeNotSent", "The post to %@ was not sent: %@.", {sheetHeading(), reason}),
+                           localizedText("ComponentOK", "OK"), "", nullptr);
         return;
     }
     outboxEntry_ = *entry;

@@ -53,7 +53,7 @@ public:
     static bool isAvailableForServiceType(const std::string& serviceType);
     // A new sheet for the service; nullptr for a service that is not available.
     static std::shared_ptr<SLComposeViewController> composeViewControllerForServiceType(const std::string& serviceType);
-    // The service's name as the sheet shows it ("Twitter", "Sina Weibo"...).
+    // The service's name as the sheet shows it, in the language of the run ("Twitter", "Sina Weibo"...).
     static std::string serviceDisplayName(const std::string& serviceType);
 
     explicit SLComposeViewController(std::string serviceType);

@@ -4,6 +4,7 @@
 #include "platform/components/Outbox.h"
 #include "platform/components/SocialSharingAccounts.h"
 #include "platform/components/SocialSharingViews.h"
+#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/UIColor.h"
@@ -240,7 +241,9 @@ std::shared_ptr<ShareError> shareError(int32_t code, const std::string& text) {
 // only writes to the console, so the tip is all the person sees of it.
 void reportStopped(const ShareResultHandler& result, int32_t shareType, const std::shared_ptr<ShareError>& error,
                    bool statusBarTips) {
-    if (error && statusBarTips) SocialSharingShowStatusTip("Sharing to " + SocialSharing::networkNameWithType(shareType) + " failed");
+    if (error && statusBarTips)
+        SocialSharingShowStatusTip(
+            localizedText("ShareTipFailed", "Sharing to %@ failed", {SocialSharing::networkNameWithType(shareType)}));
     if (!result) return;
     result(shareType, error ? ShareResponseStateFail : ShareResponseStateCancel, nullptr, error, true);
 }
@@ -356,7 +359,7 @@ std::shared_ptr<ShareSheetItem> SocialSharing::sheetItemWithTitle_icon_clickHand
 
 std::string SocialSharing::networkNameWithType(int32_t shareType) {
     const NetworkLook* look = lookOf(shareType);
-    return look ? look->name : "";
+    return look ? localizedText(std::string("ShareNetwork.") + look->slug, look->name) : "";
 }
 
 std::string SocialSharing::networkSlugWithType(int32_t shareType) {
@@ -456,7 +459,6 @@ void LocalSocialSharing::withAccount(int32_t shareType, const std::shared_ptr<Sh
 
 void LocalSocialSharing::deliver(int32_t shareType, const std::shared_ptr<ShareContent>& content, bool statusBarTips,
                                  const ShareResultHandler& result, const std::optional<std::string>& text) {
-    const std::string name = networkNameWithType(shareType);
     NSDictionary record = content ? content->fieldsForShareType(shareType) : NSDictionary();
     if (text) record.setObject_forKey(NSString::stringWithString(*text), ShareFieldContent);
     std::optional<OutboxPicture> picture;
@@ -464,7 +466,9 @@ void LocalSocialSharing::deliver(int32_t shareType, const std::shared_ptr<ShareC
         picture = OutboxPicture{image->extension().empty() ? "bin" : image->extension(), image->bytes()};
     }
     record.removeObjectForKey(ShareFieldImage);
-    record.setObject_forKey(NSString::stringWithString(name), "service");
+    // The record names the network the same way whatever the language of the screens.
+    const NetworkLook* look = lookOf(shareType);
+    record.setObject_forKey(NSString::stringWithString(look ? look->name : ""), "service");
     record.setObject_forKey(NSNumber::numberWithInteger(shareType), "shareType");
 
     std::string reason;
@@ -473,7 +477,7 @@ void LocalSocialSharing::deliver(int32_t shareType, const std::shared_ptr<ShareC
         reportStopped(result, shareType, shareError(kShareErrorNotWritten, reason), statusBarTips);
         return;
     }
-    if (statusBarTips) SocialSharingShowStatusTip("Shared to " + name);
+    if (statusBarTips) SocialSharingShowStatusTip(localizedText("ShareTipShared", "Shared to %@", {networkNameWithType(shareType)}));
     if (result) {
         const size_t slash = entry->find_last_of('/');
         auto info = std::make_shared<NSDictionary>(

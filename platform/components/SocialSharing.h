@@ -213,7 +213,8 @@ public:
         return std::make_shared<ShareSheetList>(std::move(entries));
     }
 
-    // The network's display name ("Sina Weibo"...) and icon; "" and a blank icon for none known.
+    // The network's display name in the language of the run ("Sina Weibo", 新浪微博...) and its icon;
+    // "" and a blank icon for none known.
     static std::string networkNameWithType(int32_t shareType);
     static std::shared_ptr<UIImage> networkIconWithType(int32_t shareType);
     // A short name for files and records ("sinaweibo"...).

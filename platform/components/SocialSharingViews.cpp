@@ -3,6 +3,7 @@
 #include "platform/components/ComponentSheet.h"
 #include "platform/components/SocialSharing.h"
 #include "platform/components/SocialSharingAccounts.h"
+#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr CGFloat kBarHeight = 44;
 constexpr CGFloat kMargin = 12;
-const char* const kPoweredBy = "Powered by the sharing component";
 
 CGSize screenSize() { return UIScreen::mainScreen()->bounds().size; }
 
@@ -44,7 +44,8 @@ std::shared_ptr<UILabel> addLabel(UIView& parent, CGRect frame, const std::strin
 // The component's mark, a line across the screen at top (by default near the screen's bottom).
 void addPoweredBy(UIView& parent, bool hidden, CGFloat top = screenSize().height - 24) {
     if (hidden) return;
-    addLabel(parent, CGRectMake(0, top, screenSize().width, 16), kPoweredBy, UIFont::systemFontOfSize(11),
+    addLabel(parent, CGRectMake(0, top, screenSize().width, 16),
+             localizedText("SharePoweredBy", "Powered by the sharing component"), UIFont::systemFontOfSize(11),
              UIColor::grayColor(), 1, NSTextAlignmentCenter);
 }
 
@@ -87,8 +88,8 @@ ShareEditViewController::ShareEditViewController(int32_t shareType, NSDictionary
       showKeyboardOnAppear_(showKeyboardOnAppear), onSend_(std::move(onSend)), onCancel_(std::move(onCancel)) {
     setTitle(SocialSharing::networkNameWithType(shareType));
     auto item = navigationItem();
-    item->setLeftBarButtonItem(barItem("Cancel", [this] { onCancel_(); }));
-    item->setRightBarButtonItem(barItem("Send", [this] { onSend_(text()); }));
+    item->setLeftBarButtonItem(barItem(localizedText("ComponentCancel", "Cancel"), [this] { onCancel_(); }));
+    item->setRightBarButtonItem(barItem(localizedText("ComponentSend", "Send"), [this] { onSend_(text()); }));
 }
 
 std::string ShareEditViewController::text() const {
@@ -162,18 +163,22 @@ void ShareAuthViewController::viewDidLoad() {
              UIColor::blackColor(), 1, NSTextAlignmentCenter);
     y += 40;
     auto question = addLabel(*root, CGRectMake(2 * kMargin, y, size.width - 4 * kMargin, 60),
-                             "Allow this application to share to " + title() + " with your account?",
+                             localizedText("ShareAuthQuestion", "Allow this application to share to %@ with your account?",
+                                           {title()}),
                              UIFont::systemFontOfSize(16), UIColor::darkGrayColor(), 0, NSTextAlignmentCenter);
     registerOutlet("authQuestion", question);
     y += 64;
     addLabel(*root, CGRectMake(2 * kMargin, y, size.width - 4 * kMargin, 20),
-             "Account: " + SocialSharingAccounts::localNickname(), UIFont::systemFontOfSize(14), UIColor::grayColor(), 1,
+             localizedText("ShareAuthAccount", "Account: %@", {SocialSharingAccounts::localNickname()}),
+             UIFont::systemFontOfSize(14), UIColor::grayColor(), 1,
              NSTextAlignmentCenter);
     y += 44;
-    registerOutlet("authAuthoriseButton", addPageButton(*root, CGRectMake(40, y, size.width - 80, 44), "Authorise", true,
+    registerOutlet("authAuthoriseButton", addPageButton(*root, CGRectMake(40, y, size.width - 80, 44),
+                                                        localizedText("ShareAuthorise", "Authorise"), true,
                                                         [this] { onAuthorise_(); }));
     y += 56;
-    registerOutlet("authCancelButton", addPageButton(*root, CGRectMake(40, y, size.width - 80, 44), "Cancel", false,
+    registerOutlet("authCancelButton", addPageButton(*root, CGRectMake(40, y, size.width - 80, 44),
+                                                     localizedText("ComponentCancel", "Cancel"), false,
                                                      [this] { onCancel_(); }));
     addPoweredBy(*root, powerByHidden_);
 }
@@ -206,7 +211,7 @@ void ShareSheetViewController::viewDidLoad() {
     panel->setBackgroundColor(UIColor::colorWithWhite_alpha(0.97, 1));
     root->addSubview(panel);
 
-    addLabel(*panel, CGRectMake(kMargin, 0, size.width - 2 * kMargin, kTitleHeight), title_.value_or("Share to"),
+    addLabel(*panel, CGRectMake(kMargin, 0, size.width - 2 * kMargin, kTitleHeight), title_.value_or(localizedText("SharePickerTitle", "Share to")),
              UIFont::boldSystemFontOfSize(16), UIColor::darkGrayColor(), 1, NSTextAlignmentCenter);
     for (size_t i = 0; i < rows_.size(); ++i) {
         const CGFloat x = (i % kColumns) * cellWidth, y = kTitleHeight + (i / kColumns) * kCellHeight;
@@ -224,7 +229,8 @@ void ShareSheetViewController::viewDidLoad() {
     }
     const CGFloat cancelY = kTitleHeight + lines * kCellHeight + 10;
     registerOutlet("sheetCancelButton", addPageButton(*panel, CGRectMake(kMargin, cancelY, size.width - 2 * kMargin, 44),
-                                                      "Cancel", false, [this] { onCancel_(); }));
+                                                      localizedText("ComponentCancel", "Cancel"), false,
+                                                      [this] { onCancel_(); }));
     addPoweredBy(*panel, powerByHidden_, panelHeight - 20);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/components/UIPagedIntroView.h"
 
+#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
@@ -25,7 +26,7 @@ UIPagedIntroView::UIPagedIntroView(CGRect frame, std::vector<std::shared_ptr<UIP
     scrollView_->setPagingEnabled(true);
     scrollView_->setShowsHorizontalScrollIndicator(false);
     skipButton_ = std::make_shared<UIButton>();
-    skipButton_->setTitle_forState("Skip", UIControlStateNormal);
+    skipButton_->setTitle_forState(localizedText("IntroSkip", "Skip"), UIControlStateNormal);
     skipButton_->setTitleColor_forState(UIColor::whiteColor(), UIControlStateNormal);
     skipButton_->setTitleColor_forState(UIColor::lightGrayColor(), UIControlStateHighlighted);
     // Readable over light and dark pages alike.

@@ -7,14 +7,6 @@
 
 #include <mutex>
 
-namespace {
-
-std::string text(const char* key, const char* english) {
-    return NSBundle::mainBundle().localizedStringForKey_value_table(key, english);
-}
-
-} // namespace
-
 bool VersionCheckOfferUpdateIfNewer(const std::string& offeredVersion) {
     if (offeredVersion.empty()) return false;
     auto& settings = ComponentSettings::shared();
@@ -28,9 +20,9 @@ bool VersionCheckOfferUpdateIfNewer(const std::string& offeredVersion) {
     if (*order >= 0) return false;
 
     // Texts from the string table are never used as formats: a translation cannot break them.
-    const std::string message = text("VersionCheckMessage", "A new version is available:") + " " + offeredVersion;
-    ComponentShowAlert(text("VersionCheckTitle", "Update Available"), message,
-                       text("VersionCheckLater", "Next Time"), text("VersionCheckUpdate", "Update"),
+    const std::string message = localizedText("VersionCheckMessage", "A new version is available:") + " " + offeredVersion;
+    ComponentShowAlert(localizedText("VersionCheckTitle", "Update Available"), message,
+                       localizedText("VersionCheckLater", "Next Time"), localizedText("VersionCheckUpdate", "Update"),
                        [offeredVersion](int buttonIndex) {
                            if (buttonIndex == 1) NSLog("Version check: the update to %s was accepted", offeredVersion.c_str());
                        });

@@ -158,3 +158,19 @@ std::string NSBundle::localizedStringForKey_value_table(const std::string& key,
 std::string NSLocalizedString(const std::string& key, const std::string& /*comment*/) {
     return NSBundle::mainBundle().localizedStringForKey_value_table(key, "");
 }
+
+std::string localizedText(const std::string& key, const std::string& value) {
+    return NSBundle::mainBundle().localizedStringForKey_value_table(key, value);
+}
+
+std::string localizedText(const std::string& key, const std::string& value, const std::vector<std::string>& arguments) {
+    const std::string format = localizedText(key, value);
+    std::string text;
+    size_t start = 0, next = 0;
+    for (size_t at = format.find("%@"); at != std::string::npos && next < arguments.size();
+         at = format.find("%@", start)) {
+        text.append(format, start, at - start).append(arguments[next++]);
+        start = at + 2;
+    }
+    return text.append(format, start);
+}

@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class NSBundle {
 public:
@@ -55,3 +56,12 @@ private:
 
 // The text of key in the default table, or the key itself. The comment is for translators.
 std::string NSLocalizedString(const std::string& key, const std::string& comment = "");
+
+// The text of key in the default table, or value (the English text) when the table has none: the
+// platform's own captions read right even with a table missing.
+std::string localizedText(const std::string& key, const std::string& value);
+
+// The same, with each "%@" of the text replaced by the next argument in turn ("%@" left over when
+// the arguments run out). No printf: a string table is outside input.
+//   localizedText("ShareTipShared", "Shared to %@", {name})
+std::string localizedText(const std::string& key, const std::string& value, const std::vector<std::string>& arguments);

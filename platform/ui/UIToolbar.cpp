@@ -1,5 +1,6 @@
 #include "platform/ui/UIToolbar.h"
 
+#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
@@ -164,7 +165,7 @@ void UINavigationBar::layoutSubviews() {
         } else if (back && !top->hidesBackButton()) {
             std::string title = back->backBarButtonItem() && !back->backBarButtonItem()->title().empty()
                                     ? back->backBarButtonItem()->title()
-                                    : (!back->title().empty() ? back->title() : std::string("Back"));
+                                    : (!back->title().empty() ? back->title() : localizedText("NavigationBack", "Back"));
             if (!backButtonItem_) {
                 backButtonItem_ = std::make_shared<UIBarButtonItem>();
                 std::weak_ptr<UINavigationBar> weakBar = std::static_pointer_cast<UINavigationBar>(shared_from_this());

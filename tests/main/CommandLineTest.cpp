@@ -280,7 +280,7 @@ TEST_F(CommandLine, PicturesGoToTheHomeFolderElseBesideTheScript) {
 
 TEST_F(CommandLine, LanguageChoosesTheScreensTexts) {
     // The picture-source screen's title is the foreground's name in the chosen language.
-    write("title.script", "advance 1\ntap Skip\nadvance 1\ntap imageOneButton\nadvance 1\ntap 前景图\n");
+    write("title.script", "advance 1\ntap skipButton\nadvance 1\ntap imageOneButton\nadvance 1\ntap 前景图\n");
     for (const auto& [lang, status] : {std::pair<std::string, int>{"zh-Hans", 0}, {"en", 1}}) {
         ScratchFolder fresh;
         ProgramRun run = runPellora({"--headless", "--lang", lang, "--home", fresh.path(), "--script",

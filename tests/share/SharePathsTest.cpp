@@ -296,7 +296,7 @@ TEST_F(SharePathsTest, FromSevenTencentWeiboUsesTheSystemSheet) {
             EXPECT_EQ(sheet, screen->slComposerSheet);
             EXPECT_EQ(sheet->serviceType(), SLServiceTypeTencentWeibo);
             EXPECT_TRUE(sharing->calls.empty()) << "not through the component";
-            ui().tap(post ? "Post" : "Cancel");
+            ui().tap(post ? "发表" : "取消"); // the Chinese sheet's captions
             ui().advance(1);
             EXPECT_EQ(ui().topViewController(), screen) << "the sheet is down";
             EXPECT_TRUE(console.contains("start completion block"));

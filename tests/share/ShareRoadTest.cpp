@@ -128,12 +128,12 @@ TEST_F(ShareRoad, SinaWeiboShareLandsInTheOutboxAndTheAccountCache) {
     tapRow("sinabutton");
     ASSERT_TRUE(top<ShareAuthViewController>()) << "the first share on Sina Weibo asks for authorisation";
     screenshot("share-authorise.png");
-    ui().tap("Authorise");
+    ui().tap("授权");
     ui().advance(1);
     ASSERT_TRUE(top<ShareEditViewController>());
     EXPECT_TRUE(ui().find(NSLocalizedString("sharecontent"))) << "the edit view shows the text";
     screenshot("share-edit.png");
-    ui().tap("Send");
+    ui().tap("发送");
     ui().advance(1);
     EXPECT_TRUE(top<IntroductionViewController>()) << "back on the share screen";
     EXPECT_TRUE(console.contains("发表成功"));
@@ -163,10 +163,10 @@ TEST_F(ShareRoad, SinaWeiboShareLandsInTheOutboxAndTheAccountCache) {
     setNickname("Moss Fern");
     tapRow("twitterbutton"); // WeChat in Chinese mode
     ASSERT_TRUE(top<ShareAuthViewController>());
-    ui().tap("Authorise");
+    ui().tap("授权");
     ui().advance(1);
     ASSERT_TRUE(top<ShareEditViewController>());
-    ui().tap("Cancel");
+    ui().tap("取消");
     ui().advance(1);
     EXPECT_EQ(cachedAccounts(), std::vector<std::string>{"新浪微博|1|Moss Fern"});
     EXPECT_EQ(posts().size(), 1u) << "a cancelled share sends nothing";
@@ -180,20 +180,20 @@ TEST_F(ShareRoad, MoreNetworksSheetSharesFlickrDirectly) {
     ASSERT_TRUE(sheet);
     std::vector<std::string> titles;
     for (const auto& row : sheet->rows()) titles.push_back(row.title);
-    EXPECT_EQ(titles, (std::vector<std::string>{"WeChat Moments", "QQ", "Instagram", "Flickr", "Tumblr", "VKontakte", "Mail"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"微信朋友圈", "QQ", "Instagram", "Flickr", "Tumblr", "VKontakte", "邮件"}));
     screenshot("share-more-networks.png");
 
     ui().tap("Flickr");
     ui().advance(1);
     ASSERT_TRUE(top<ShareAuthViewController>());
-    ui().tap("Authorise");
+    ui().tap("授权");
     ui().advance(1);
     EXPECT_TRUE(top<IntroductionViewController>()) << "a custom item shares without an edit view";
     EXPECT_TRUE(console.contains("分享成功"));
     const auto entries = posts();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_NE(entries[0].find("-flickr"), std::string::npos);
-    EXPECT_TRUE(ui().find("Shared to Flickr")) << "the status tip";
+    EXPECT_TRUE(ui().find("已分享到Flickr")) << "the status tip";
 
     // SMS, print and copy: nothing shown, nothing written, no console line.
     LogCapture quiet;

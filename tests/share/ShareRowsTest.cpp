@@ -194,10 +194,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ActionCase{"EnglishFeedback", "en", "feedbackbutton", Effect::MailLink, ""},
                       ActionCase{"EnglishMoreApps", "en", "mebutton", Effect::StoreSheet, ""},
                       ActionCase{"ChineseSave", "zh-Hans", "savebutton", Effect::AlbumPicture, ""},
-                      ActionCase{"ChineseSinaWeibo", "zh-Hans", "sinabutton", Effect::ComponentPath, "Sina Weibo"},
+                      ActionCase{"ChineseSinaWeibo", "zh-Hans", "sinabutton", Effect::ComponentPath, "新浪微博"},
                       ActionCase{"ChineseTencentWeibo", "zh-Hans", "facebookbutton", Effect::ComposeSheet,
                                  SLServiceTypeTencentWeibo},
-                      ActionCase{"ChineseWeChat", "zh-Hans", "twitterbutton", Effect::ComponentPath, "WeChat"},
+                      ActionCase{"ChineseWeChat", "zh-Hans", "twitterbutton", Effect::ComponentPath, "微信"},
                       ActionCase{"ChineseRate", "zh-Hans", "ratemebutton", Effect::RatingLink, ""},
                       ActionCase{"ChineseMoreApps", "zh-Hans", "mebutton", Effect::StoreSheet, ""}),
     [](const auto& info) { return std::string(info.param.name); });

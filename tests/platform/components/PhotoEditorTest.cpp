@@ -219,6 +219,31 @@ TEST_F(PhotoEditorScreen, ShowsOnlyItsOwnToolsInTheConfiguredOrderAndTheCropOpti
     EXPECT_FALSE(ui.find("Original")) << "the picture's own proportions are switched off";
 }
 
+// In Chinese every caption of the editor is Chinese, and the tools work by those captions; the
+// crop presets keep the names the settings give them.
+TEST_F(PhotoEditorScreen, SpeaksChineseInAChineseRun) {
+    ScopedEnv lang("PELLORA_LANG", "zh-Hans");
+    open();
+    for (const char* caption : {"取消", "完成", "增强", "方向", "裁剪", "调整"}) EXPECT_TRUE(ui.find(caption)) << caption;
+    for (const char* english : {"Cancel", "Done", "Enhance", "Orientation", "Crop", "Adjust"})
+        EXPECT_FALSE(ui.find(english)) << english;
+    ui.tap("方向");
+    ui.tap("向右旋转");
+    EXPECT_EQ(shownSize(), cv::Size(200, 300));
+    ui.tap("调整");
+    for (const char* option : {"调亮", "调暗", "对比度 +", "对比度 -"}) EXPECT_TRUE(ui.find(option)) << option;
+    ui.tap("增强");
+    EXPECT_TRUE(ui.find("自动色阶"));
+    ui.tap("裁剪");
+    EXPECT_TRUE(ui.find("Square"));
+    ui.tap("自定");
+    EXPECT_TRUE(ui.find("应用裁剪"));
+    ui.tap("返回");
+    EXPECT_TRUE(ui.find("自定")) << "back among the crop options";
+    ui.tap("取消");
+    EXPECT_EQ(recorder->calls, std::vector<std::string>{"canceled"});
+}
+
 TEST_F(PhotoEditorScreen, ToolsChangeTheShownPictureAndDoneReportsItOnce) {
     open();
     ui.tap("Orientation");

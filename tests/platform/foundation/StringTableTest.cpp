@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 namespace {
 
 std::string utf16(const std::u16string& text, bool little) {
@@ -160,6 +163,56 @@ TEST_F(LocalizedStringTest, BrokenTableGivesKeysAndOneLogLine) {
     EXPECT_NE(log.lines()[0].find("Broken.strings"), std::string::npos) << log.lines()[0];
     EXPECT_EQ(bundle.localizedStringForKey_value_table("x", "", "../en.lproj/Localizable"),
               "x");
+}
+
+// The platform's own captions: the table's text with its "%@" filled in turn; the English text
+// given with the key where the table has none.
+TEST_F(LocalizedStringTest, FillsPlaceholdersOfTheTablesTextOrTheGivenOne) {
+    writeFileContents(resources / "zh-Hans.lproj/Localizable.strings",
+                      "\"tip\" = \"已分享到%@\";\n\"two\" = \"%@：%@。\";\n\"cancel\" = \"取消\";", true);
+    NSBundle::mainBundle().reloadStringTables();
+    struct Case {
+        const char* language;
+        const char* key;
+        const char* english;
+        std::vector<std::string> arguments;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"zh-Hans", "cancel", "Cancel", {}, "取消"},
+        {"en", "cancel", "Cancel", {}, "Cancel"},
+        {"zh-Hans", "tip", "Shared to %@", {"新浪微博"}, "已分享到新浪微博"},
+        {"en", "tip", "Shared to %@", {"Flickr"}, "Shared to Flickr"},
+        {"zh-Hans", "two", "%@: %@.", {"A", "B"}, "A：B。"},
+        {"zh-Hans", "two", "", {"A"}, "A：%@。"},             // too few: the rest stays as written
+        {"zh-Hans", "tip", "", {"A", "B"}, "已分享到A"},      // too many: the rest is not used
+        {"zh-Hans", "tip", "", {"%@ %@"}, "已分享到%@ %@"},   // an argument is never filled in itself
+        {"zh-Hans", "absent", "Percent %d %s", {"x"}, "Percent %d %s"}, // no printf directives
+    };
+    for (const Case& c : cases) {
+        ScopedEnv lang("PELLORA_LANG", c.language);
+        EXPECT_EQ(localizedText(c.key, c.english, c.arguments), c.expected) << c.language << " " << c.key;
+    }
+}
+
+// Every text of the shipped tables exists in both languages, and both tables read whole; only the
+// English table marks the foreign mode.
+TEST(ShippedStringTables, HaveTheSameKeysInEnglishAndChinese) {
+    std::map<std::string, std::map<std::string, std::string>> tables;
+    for (const char* language : {"en", "zh-Hans"}) {
+        std::string error;
+        auto bytes = readFileContents(sourcePath("resources/" + std::string(language) + ".lproj/Localizable.strings"),
+                                      &error);
+        ASSERT_TRUE(bytes) << error;
+        auto table = NSStringsTableFromText(*bytes, &error);
+        ASSERT_TRUE(table) << language << ": " << error;
+        tables[language] = *table;
+    }
+    EXPECT_EQ(tables["en"]["foregin"], "yes");
+    EXPECT_FALSE(tables["zh-Hans"].count("foregin"));
+    tables["en"].erase("foregin");
+    for (const auto& [from, to] : {std::pair{"en", "zh-Hans"}, std::pair{"zh-Hans", "en"}})
+        for (const auto& [key, text] : tables[from]) EXPECT_TRUE(tables[to].count(key)) << key << " is missing in " << to;
 }
 
 // Where the resources folder is found from the program's own path: installed as PREFIX/bin and
