@@ -6,6 +6,7 @@
 #include "app/ViewController.h"
 #include "app/WorkArea.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSException.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
@@ -123,7 +124,13 @@ void ImagePickerViewController::loadImageFromCamera(const std::shared_ptr<NSObje
     if (!photoFromCameraPicker_) photoFromCameraPicker_ = std::make_shared<UIImagePickerController>();
     photoFromCameraPicker_->setDelegate(std::static_pointer_cast<ImagePickerViewController>(shared_from_this()));
     if (!UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceTypeCamera)) return;
-    photoFromCameraPicker_->setSourceType(UIImagePickerControllerSourceTypeCamera);
+    try {
+        photoFromCameraPicker_->setSourceType(UIImagePickerControllerSourceTypeCamera);
+    } catch (const NSException& e) {
+        // The camera went away since it was looked for (unplugged just then): as without one.
+        NSLog("The camera is gone: %s", e.what());
+        return;
+    }
     presentViewController_animated_completion(photoFromCameraPicker_, true, nullptr);
     if (auto done = doneButton()) done->setEnabled(true);
 }

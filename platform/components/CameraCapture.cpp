@@ -50,7 +50,7 @@ std::optional<unsigned long> videoNodeNumber(const std::string& name) {
     return number;
 }
 
-// R, G, B of a frame as the capture gives it (B, G, R; gray or B, G, R, A from some devices).
+// R, G, B of a frame as a device gives it (B, G, R; gray or B, G, R, A from some devices).
 std::shared_ptr<UIImage> pictureOfFrame(const cv::Mat& frame) {
     if (frame.empty() || frame.depth() != CV_8U) return nullptr;
     cv::Mat rgb;
@@ -67,21 +67,61 @@ std::shared_ptr<UIImage> pictureOfFrame(const cv::Mat& frame) {
 struct Read {
     std::shared_ptr<UIImage> picture;  // none when nothing new was due, or nothing could be read
     bool ended = false;
+    bool pastLimit = false;  // ended on a picture larger than the picture limit, never decoded
 };
 
-// Opens a device node with the kernel's video interface, a regular file with OpenCV's own
-// Motion-JPEG reader; anything else is no camera.
-bool openDevice(const std::string& path, cv::VideoCapture& capture, bool& isFile) {
+// A video file's frame as it is stored, a JPEG: it passes the check every picture passes before
+// it is decoded, so a few kilobytes claiming a huge size never reach the decoder.
+Read readStoredFrame(const cv::Mat& stored) {
+    Read read;
+    if (stored.empty() || stored.depth() != CV_8U || !stored.isContinuous()) {
+        read.ended = true;
+        return read;
+    }
+    const uint8_t* bytes = stored.ptr<uint8_t>();
+    const size_t count = stored.total() * stored.elemSize();
+    if (UIImageDataIsPastPixelLimit(bytes, count)) {
+        read.ended = read.pastLimit = true;
+        return read;
+    }
+    read.picture = UIImage::imageWithData(std::vector<uint8_t>(bytes, bytes + count), 1);
+    read.ended = !read.picture;
+    return read;
+}
+
+// How a device was opened, or why not.
+enum class Opened { Yes, NoDevice, NotAVideo, PastLimit };
+
+// A device node is opened with the kernel's video interface, and refused before its stream starts
+// when the frame size its driver agreed to is larger than the picture limit. A regular file must
+// be Motion-JPEG in AVI, as OpenCV's own reader finds it (which gives the frame rate and count);
+// its frames are then read undecoded through the FFmpeg reader, to be checked before decoding.
+Opened openDevice(const std::string& path, cv::VideoCapture& capture, bool& isFile, double& frameRate,
+                  int64_t& frameCount) {
     struct stat st{};
-    if (stat(path.c_str(), &st) != 0) return false;
+    if (stat(path.c_str(), &st) != 0) return Opened::NoDevice;
     isFile = S_ISREG(st.st_mode);
     if (S_ISCHR(st.st_mode)) {
-        if (!capture.open(path, cv::CAP_V4L2)) return false;
+        if (!capture.open(path, cv::CAP_V4L2)) return Opened::NoDevice;
+        const double width = capture.get(cv::CAP_PROP_FRAME_WIDTH), height = capture.get(cv::CAP_PROP_FRAME_HEIGHT);
+        if (width * height > static_cast<double>(UIImageMaximumPixelCount())) {
+            NSLog("Camera: %s sends %g x %g pixels, more than the limit of %llu pixels", path.c_str(), width, height,
+                  static_cast<unsigned long long>(UIImageMaximumPixelCount()));
+            return Opened::PastLimit;
+        }
         // A short queue: the picture read is the one the camera saw last, not one from before.
         capture.set(cv::CAP_PROP_BUFFERSIZE, 1);
-        return true;
+        return Opened::Yes;
     }
-    return isFile && capture.open(path, cv::CAP_OPENCV_MJPEG);
+    if (!isFile) return Opened::NoDevice;
+    cv::VideoCapture motionJPEG;
+    if (!motionJPEG.open(path, cv::CAP_OPENCV_MJPEG)) return Opened::NotAVideo;
+    frameRate = motionJPEG.get(cv::CAP_PROP_FPS);
+    const double count = motionJPEG.get(cv::CAP_PROP_FRAME_COUNT);
+    frameCount = count >= 1 && count < 1e12 ? static_cast<int64_t>(count) : 0;
+    motionJPEG.release();
+    if (!capture.open(path, cv::CAP_FFMPEG) || !capture.set(cv::CAP_PROP_FORMAT, -1)) return Opened::NotAVideo;
+    return Opened::Yes;
 }
 
 // A video file moves on to the frame due at the play time, skipping the frames in between
@@ -104,10 +144,11 @@ Read readFileAt(cv::VideoCapture& capture, int64_t& position, double playTime, d
         }
         ++position;
     }
-    cv::Mat frame;
+    cv::Mat stored;
     if (position > from) {
-        if (capture.retrieve(frame)) read.picture = pictureOfFrame(frame);
-        if (!read.picture) read.ended = true;
+        const bool ended = read.ended;
+        read = capture.retrieve(stored) ? readStoredFrame(stored) : Read{nullptr, true, false};
+        read.ended = read.ended || ended;
     }
     return read;
 }
@@ -321,22 +362,25 @@ bool CameraCapture::isRunning() const {
 
 void CameraCapture::work(const std::shared_ptr<Shared>& shared) {
     cv::VideoCapture capture;
-    bool isFile = false, opened = false;
+    bool isFile = false;
+    double frameRate = 0;
+    int64_t frameCount = 0;
+    Opened opened = Opened::NoDevice;
     try {
-        opened = openDevice(shared->device, capture, isFile);
+        opened = openDevice(shared->device, capture, isFile, frameRate, frameCount);
     } catch (const std::exception& e) {
         NSLog("Camera: %s: %s", shared->device.c_str(), e.what());
     }
-    if (!opened) {
-        NSLog("Camera: %s cannot be opened", shared->device.c_str());
+    if (opened != Opened::Yes) {
+        if (opened == Opened::NotAVideo) NSLog("Camera: %s is not a Motion-JPEG video in AVI", shared->device.c_str());
+        else if (opened == Opened::NoDevice) NSLog("Camera: %s cannot be opened", shared->device.c_str());
         std::lock_guard<std::mutex> lock(shared->mutex);
-        shared->end = CameraCaptureReport::Kind::NotOpened;
+        shared->end = opened == Opened::NotAVideo  ? CameraCaptureReport::Kind::NotAVideo
+                      : opened == Opened::PastLimit ? CameraCaptureReport::Kind::PastLimit
+                                                    : CameraCaptureReport::Kind::NotOpened;
         shared->postLocked(shared);
     } else {
-        double frameRate = isFile ? capture.get(cv::CAP_PROP_FPS) : 0;
         if (!(frameRate > 0 && frameRate <= 1000)) frameRate = kFallbackFrameRate;
-        const double count = isFile ? capture.get(cv::CAP_PROP_FRAME_COUNT) : 0;
-        const int64_t frameCount = count >= 1 && count < 1e12 ? static_cast<int64_t>(count) : 0;
         int64_t position = -1;
         bool gavePicture = false;
         for (;;) {
@@ -353,9 +397,12 @@ void CameraCapture::work(const std::shared_ptr<Shared>& shared) {
                 read = isFile ? readFileAt(capture, position, playTime, frameRate, frameCount) : readDevice(capture);
             } catch (const std::exception& e) {
                 NSLog("Camera: %s: %s", shared->device.c_str(), e.what());
-                read = {nullptr, true};
+                read = {nullptr, true, false};
             }
-            if (read.ended)
+            if (read.pastLimit)
+                NSLog("Camera: %s gives a picture larger than the limit of %llu pixels; it is not read",
+                      shared->device.c_str(), static_cast<unsigned long long>(UIImageMaximumPixelCount()));
+            else if (read.ended)
                 NSLog(gavePicture || read.picture ? "Camera: %s gives no more pictures" : "Camera: %s gives no picture",
                       shared->device.c_str());
             std::lock_guard<std::mutex> lock(shared->mutex);
@@ -365,7 +412,10 @@ void CameraCapture::work(const std::shared_ptr<Shared>& shared) {
                 shared->postLocked(shared);
             }
             if (read.ended) {
-                shared->end = gavePicture ? CameraCaptureReport::Kind::Stopped : CameraCaptureReport::Kind::NotOpened;
+                shared->end = read.pastLimit ? CameraCaptureReport::Kind::PastLimit
+                              : gavePicture  ? CameraCaptureReport::Kind::Stopped
+                              : isFile       ? CameraCaptureReport::Kind::NotAVideo
+                                             : CameraCaptureReport::Kind::NotOpened;
                 shared->postLocked(shared);
                 break;
             }

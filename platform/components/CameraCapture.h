@@ -11,8 +11,7 @@
 //   capture->stop();           // the worker stops and is joined; the device is released
 //
 // The device is the setting Camera -> Device when it is set: a V4L2 device node (/dev/video2, or
-// one of its links under /dev/v4l) or a video file, Motion-JPEG in AVI, which OpenCV reads itself
-// without a codec package. Unset, it is the first /dev/video<N> whose capabilities say it
+// one of its links under /dev/v4l) or a video file, Motion-JPEG in AVI. Unset, it is the first /dev/video<N> whose capabilities say it
 // captures video. Finding it starts no stream: only the driver's capabilities are asked for, so
 // the camera's light stays off and the question is quick.
 //
@@ -23,9 +22,13 @@
 // a request in hand, it counts as a live worker of the run loop (RunLoop.h): runUntilIdle(true)
 // returns once the picture asked for is shown.
 //
-// The report of a device that cannot be opened, or that stops giving pictures (unplugged, taken
-// by another program, a video file at its end), is the last one; the worker has then ended and
-// released the device.
+// Every picture is held to the picture limit (UIImageMaximumPixelCount) before it is decoded: a
+// video file's frames are read as stored and their JPEG headers checked as any picture file's; a
+// device is refused before its stream starts when the frame size its driver agreed to is larger.
+//
+// The report of a device that cannot be opened, a file that is no such video, a picture past the
+// limit, or a device that stops giving pictures (unplugged, taken by another program, a video
+// file at its end), is the last one; the worker has then ended and released the device.
 //
 // Main thread, except the lookups of devices, which are safe on any thread.
 #include <cstdint>
@@ -56,6 +59,8 @@ struct CameraCaptureReport {
     enum class Kind {
         Picture,    // a picture, upright, at the device's own size, scale 1
         NotOpened,  // the device could not be opened, or gave no picture at all
+        NotAVideo,  // the file is not a video that can be read, or gave no picture at all
+        PastLimit,  // a picture larger than the picture limit came, and was not decoded
         Stopped,    // the device gave pictures, then no more
     };
     Kind kind = Kind::Picture;

@@ -155,6 +155,14 @@ void UIImagePickerCameraViewController::report(const CameraCaptureReport& report
         releaseCamera();
         fail(notOpenedMessage());
         return;
+    case CameraCaptureReport::Kind::NotAVideo:
+        releaseCamera();
+        fail(caption("ImagePickerCameraNotAVideo", "The file set as the camera is not a video the camera can read."));
+        return;
+    case CameraCaptureReport::Kind::PastLimit:
+        releaseCamera();
+        fail(caption("ImagePickerCameraPastLimit", "The camera sends pictures larger than the limit."));
+        return;
     case CameraCaptureReport::Kind::Stopped:
         releaseCamera();
         fail(localizedText("ImagePickerCameraStopped", "The camera stopped sending pictures."));

@@ -5,9 +5,10 @@
 // at the camera's size); Cancel reports a cancel.
 //
 // The camera (CameraDevicePath) opens as the screen comes up and is released as it goes, on
-// every way out; a picker shown again opens it anew. A camera that cannot be opened, or that
-// stops giving pictures while the screen is up, leaves a message and Cancel, with the shutter
-// still there for the last picture it gave.
+// every way out; a picker shown again opens it anew. A camera that cannot be opened, a file that
+// is no video it can read, a picture larger than the picture limit, or a camera that stops giving
+// pictures while the screen is up, each leaves its message and Cancel, with the shutter still
+// there for the last picture it gave.
 //
 // Main thread.
 #include "platform/ui/UIViewController.h"

@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* kSenderAddressSetting = "MailComposer.SenderAddress";
 constexpr size_t kBase64Line = 76;        // MIME's longest encoded line
-constexpr size_t kEncodedWordBytes = 45;  // 60 base64 characters: each word stays within 75
+constexpr size_t kEncodedWordLine = 76;   // the longest line of encoded words the mail standard allows
 constexpr size_t kFoldAt = 78;            // the line length the mail standard asks writers to keep to
 constexpr size_t kMaxLine = 998;          // the longest line it allows, without the CRLF
 
@@ -71,17 +71,26 @@ std::string base64(const std::string& bytes) {
 }
 
 // A header value as it may stand: printable ASCII as it is while its line stays within the limit,
-// anything else as encoded words on folded lines (cut between UTF-8 characters, never inside one).
+// anything else as encoded words, one to a line, each line within 76 characters with what stands
+// before the word ("Subject: " on the first, the folding space on the others). Words are cut
+// between UTF-8 characters, never inside one.
 std::string headerText(const std::string& name, const std::string& text) {
     const bool plain = std::all_of(text.begin(), text.end(), [](unsigned char c) { return c >= 0x20 && c < 0x7F; });
     if (plain && name.size() + 2 + text.size() <= kMaxLine) return text;
+    const std::string open = "=?UTF-8?B?", close = "?=";
+    // The bytes a word may hold after a prefix: whole base64 groups of 3, at least one character.
+    auto wordBytes = [&](size_t prefix) {
+        const size_t room = kEncodedWordLine - std::min(kEncodedWordLine, prefix + open.size() + close.size());
+        return std::max<size_t>(room / 4 * 3, 4);
+    };
     std::string out;
     size_t start = 0;
     while (start < text.size()) {
-        size_t end = std::min(text.size(), start + kEncodedWordBytes);
+        const size_t bytes = wordBytes(out.empty() ? name.size() + 2 : 1);
+        size_t end = std::min(text.size(), start + bytes);
         while (end < text.size() && end > start + 1 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
         if (!out.empty()) out += "\r\n ";
-        out += "=?UTF-8?B?" + base64(text.substr(start, end - start)) + "?=";
+        out += open + base64(text.substr(start, end - start)) + close;
         start = end;
     }
     return out;

@@ -210,7 +210,24 @@ OwnedFileLock::~OwnedFileLock() {
     if (fd_ >= 0) close(fd_); // releases the lock
 }
 
-size_t removeStaleTemporaryFiles(const std::string& folder, std::chrono::seconds olderThan) {
+namespace {
+
+// Whether nothing in the folder was changed after cutoff. Nothing is followed; a folder that
+// cannot be read through counts as young, so it stays.
+bool allOlderThan(const std::string& folder, std::time_t cutoff) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        struct stat st{};
+        if (lstat(it->path().c_str(), &st) != 0 || st.st_mtime > cutoff) return false;
+    }
+    return !ec;
+}
+
+} // namespace
+
+size_t removeStaleTemporaryFiles(const std::string& folder, std::chrono::seconds olderThan,
+                                 const TemporaryNamesIn& ours) {
     DIR* dir = opendir(folder.c_str());
     if (!dir) return 0;
     const std::time_t cutoff = std::time(nullptr) - olderThan.count();
@@ -221,11 +238,16 @@ size_t removeStaleTemporaryFiles(const std::string& folder, std::chrono::seconds
     std::vector<Stale> stale;
     while (const dirent* item = readdir(dir)) {
         const std::string name = item->d_name;
-        if (!isTemporaryName(name)) continue;
+        const std::string target = temporaryNameTarget(name);
+        if (target.empty()) continue;
         struct stat st{};
         if (fstatat(dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (st.st_uid != geteuid() || st.st_mtime > cutoff) continue;
-        stale.push_back({name, S_ISDIR(st.st_mode)});
+        const bool isFolder = S_ISDIR(st.st_mode);
+        const auto& named = isFolder ? ours.folder : ours.file;
+        if (!named || !named(target)) continue;
+        if (isFolder && !allOlderThan(folder + "/" + name, cutoff)) continue;
+        stale.push_back({name, isFolder});
     }
     size_t removed = 0;
     for (const Stale& entry : stale) {

@@ -24,7 +24,7 @@
 //   writeOwnedFile(path, bytes(values), {.mode = 0600, .isReadable = parses});
 //
 // Temporary names are the program's own (temporaryNameTemplate in Paths.h):
-// removeStaleTemporaryFiles drops those a killed run left in a folder.
+// removeStaleTemporaryFiles drops those of its own that a killed run left in a folder.
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -62,7 +62,18 @@ private:
     int fd_ = -1;
 };
 
-// Removes from folder the program's temporary files and folders (isTemporaryName) that are the
-// user's own and were last changed at least olderThan ago: a run that was killed left them. Links
-// of that name are removed, never followed. The number removed; one log line when any were.
-size_t removeStaleTemporaryFiles(const std::string& folder, std::chrono::seconds olderThan);
+// What the program writes in one folder, by final name: its files there (written through a
+// temporary name beside the final one) and its scratch folders (made under a temporary name).
+// An empty test: none of that kind there.
+struct TemporaryNamesIn {
+    std::function<bool(const std::string& finalName)> file;
+    std::function<bool(const std::string& finalName)> folder;
+};
+
+// Removes from folder the program's own temporary files and scratch folders that a killed run
+// left: a name of the pattern (temporaryNameTarget) whose final name is one the program writes
+// there, of the user's own, last changed at least olderThan ago; a scratch folder only when
+// nothing in it is younger either. A file or folder a person named in that pattern stays. Links
+// of such a name are removed, never followed. The number removed; one log line when any were.
+size_t removeStaleTemporaryFiles(const std::string& folder, std::chrono::seconds olderThan,
+                                 const TemporaryNamesIn& ours);

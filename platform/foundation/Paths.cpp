@@ -151,6 +151,13 @@ bool isTemporaryName(const std::string& name) {
     return true;
 }
 
+std::string temporaryNameTarget(const std::string& name) {
+    if (!isTemporaryName(name)) return {};
+    // "." + name + "." + the folder + "-" + six random characters
+    const size_t suffix = 1 + std::string_view(kApplicationFolder).size() + 1 + 6;
+    return name.substr(1, name.size() - 1 - suffix);
+}
+
 std::optional<std::string> readFileContents(const std::string& path, std::string* error,
                                             bool* missing, size_t maxBytes) {
     if (missing) *missing = false;

@@ -46,6 +46,8 @@ bool writeFileContents(const std::string& path, const std::string& bytes, bool a
 // The template for mkstemp/mkdtemp, and whether a file name is one.
 std::string temporaryNameTemplate(const std::string& path);
 bool isTemporaryName(const std::string& name);
+// The name a temporary name was made for (".a.png.pellora-Xy12ab" -> "a.png"); "" for any other.
+std::string temporaryNameTarget(const std::string& name);
 
 // Writes the bytes into a new temporary file named after path (see above), flushed
 // (unless flushed is false, as above) and closed; its name goes to temporary. False with the

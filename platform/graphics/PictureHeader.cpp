@@ -146,3 +146,8 @@ void UIImageSetMaximumPixelCount(uint64_t pixels) {
 }
 
 uint64_t UIImageMaximumPixelCount() { return maximumPixelCount.load(); }
+
+bool UIImageDataIsPastPixelLimit(const uint8_t* bytes, size_t count) {
+    const std::optional<PictureHeader> header = PictureHeaderRead(bytes, count);
+    return header && uint64_t{header->width} * header->height > maximumPixelCount.load();
+}

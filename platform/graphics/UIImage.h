@@ -75,6 +75,9 @@ std::vector<uint8_t> UIImageJPEGRepresentation(const std::shared_ptr<UIImage>& i
 constexpr uint64_t kUIImageDefaultMaximumPixelCount = 100'000'000;
 void UIImageSetMaximumPixelCount(uint64_t pixels);
 uint64_t UIImageMaximumPixelCount();
+// Whether a picture's bytes declare more pixels than that in their header, as the check before
+// every decode reads it: so a caller can tell a refusal for size from a damaged picture.
+bool UIImageDataIsPastPixelLimit(const uint8_t* bytes, size_t count);
 
 // A small upright copy of a picture file, for lists of pictures: scaled down to fit a square of
 // maxPixelSide pixels (never enlarged), the EXIF orientation applied, scale 1. A JPEG is decoded

@@ -250,7 +250,8 @@ TEST_P(CameraFailure, LeavesAMessageCancelAndTheLastPicture) {
 }
 
 const char* const kStopped = "The camera stopped sending pictures.";
-const char* const kNotOpened = "The camera cannot be opened. Another program may be using it.";
+const char* const kNotAVideo = "The file set as the camera is not a video the camera can read.";
+const char* const kPastLimit = "The camera sends pictures larger than the limit.";
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, CameraFailure,
@@ -267,12 +268,28 @@ INSTANTIATE_TEST_SUITE_P(
                         std::ofstream(f / "notes.avi") << "these are notes, not a video";
                         return f / "notes.avi";
                     },
-                    kNotOpened, -1}),
+                    kNotAVideo, -1},
+        // A few kilobytes whose frame headers claim 12000 x 12000 pixels: refused undecoded.
+        FailureCase{"FramesClaimingAHugeSize",
+                    [](const ScratchFolder& f) {
+                        writeCameraVideo(f / "huge.avi", numberedFrames({160, 120}, 4), kFramesPerSecond);
+                        claimCameraVideoFrameSize(f / "huge.avi", 12000, 12000);
+                        return f / "huge.avi";
+                    },
+                    kPastLimit, -1},
+        FailureCase{"RealFramesPastALowLimit",
+                    [](const ScratchFolder& f) {
+                        writeCameraVideo(f / "real.avi", numberedFrames({160, 120}, 4), kFramesPerSecond);
+                        UIImageSetMaximumPixelCount(100 * 100);
+                        return f / "real.avi";
+                    },
+                    kPastLimit, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct CaptionCase {
     const char* language;
     const char *cancel, *take, *retake, *use;
+    const char *notAVideo, *pastLimit;
 };
 
 void PrintTo(const CaptionCase& c, std::ostream* os) { *os << c.language; }
@@ -302,11 +319,27 @@ TEST_P(CameraCaptions, AreThePhonesOwnInEitherLanguage) {
     EXPECT_TRUE(shows(c.use, "usePhotoButton"));
     tap(c.use);
     EXPECT_EQ(navigation()->presentedViewController(), nullptr);
+
+    // The failures' messages, each as the camera screen shows it.
+    std::ofstream(folder / "notes.avi") << "these are notes, not a video";
+    writeCameraVideo(folder / "huge.avi", numberedFrames({160, 120}, 2), kFramesPerSecond);
+    ASSERT_TRUE(claimCameraVideoFrameSize(folder / "huge.avi", 12000, 12000));
+    for (const auto& [device, message] : {std::pair{folder / "notes.avi", c.notAVideo}, std::pair{folder / "huge.avi", c.pastLimit}}) {
+        useDevice(device);
+        camera = openCamera();
+        ASSERT_TRUE(camera);
+        wait(1.0);
+        EXPECT_TRUE(showing(message)) << message;
+        tap(c.cancel);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, CameraCaptions,
-                         ::testing::Values(CaptionCase{"en", "Cancel", "Take Photo", "Retake", "Use Photo"},
-                                           CaptionCase{"zh-Hans", "取消", "拍照", "重拍", "使用照片"}),
+                         ::testing::Values(CaptionCase{"en", "Cancel", "Take Photo", "Retake", "Use Photo",
+                                                       "The file set as the camera is not a video the camera can read.",
+                                                       "The camera sends pictures larger than the limit."},
+                                           CaptionCase{"zh-Hans", "取消", "拍照", "重拍", "使用照片",
+                                                       "设为相机的文件不是相机能读取的视频。", "相机传送的画面大于限制。"}),
                          [](const auto& info) { return std::string(info.param.language) == "en" ? "English" : "Chinese"; });
 
 } // namespace

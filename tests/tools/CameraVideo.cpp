@@ -4,7 +4,10 @@
 #include <opencv2/videoio.hpp>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -16,6 +19,44 @@ bool writeCameraVideo(const std::string& path, const std::vector<cv::Mat>& frame
     for (const auto& frame : frames) writer.write(frame);
     writer.release();
     return true;
+}
+
+bool claimCameraVideoFrameSize(const std::string& path, int width, int height, int fromFrame) {
+    std::vector<uint8_t> d;
+    {
+        std::ifstream in(path, std::ios::binary);
+        d.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    auto put16BE = [&](size_t at, int v) { d[at] = uint8_t(v >> 8), d[at + 1] = uint8_t(v); };
+    auto put16LE = [&](size_t at, int v) { d[at] = uint8_t(v), d[at + 1] = uint8_t(v >> 8); };
+    auto put32LE = [&](size_t at, int v) { put16LE(at, v), put16LE(at + 2, 0); };
+    auto chunk = [&](const char* id) {
+        for (size_t i = 0; i + 8 < d.size(); ++i)
+            if (std::memcmp(&d[i], id, 4) == 0) return i + 8; // the chunk's data
+        return std::string::npos;
+    };
+    // Each frame is a JPEG: walk its segments from the start marker to the frame header.
+    int frame = 0;
+    for (size_t i = 0; i + 3 < d.size(); ++i) {
+        if (!(d[i] == 0xFF && d[i + 1] == 0xD8 && d[i + 2] == 0xFF)) continue;
+        size_t at = i + 2;
+        while (at + 9 < d.size() && d[at] == 0xFF && d[at + 1] != 0xC0 && d[at + 1] != 0xDA)
+            at += 2 + (size_t(d[at + 2]) << 8 | d[at + 3]);
+        if (at + 9 >= d.size() || d[at] != 0xFF || d[at + 1] != 0xC0) return false;
+        if (frame++ >= fromFrame) put16BE(at + 5, height), put16BE(at + 7, width);
+        i = at;
+    }
+    if (frame <= fromFrame) return false;
+    if (fromFrame == 0) {
+        const size_t avih = chunk("avih"), strh = chunk("strh"), strf = chunk("strf");
+        if (avih == std::string::npos || strh == std::string::npos || strf == std::string::npos) return false;
+        put32LE(avih + 32, width), put32LE(avih + 36, height);
+        put16LE(strh + 52, width), put16LE(strh + 54, height);  // the frame's right and bottom
+        put32LE(strf + 4, width), put32LE(strf + 8, height);
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(d.data()), static_cast<std::streamsize>(d.size()));
+    return static_cast<bool>(out);
 }
 
 cv::Vec3b numberedFrameColour(int k) {

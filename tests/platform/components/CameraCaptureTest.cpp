@@ -11,9 +11,11 @@
 #include "tests/tools/CameraVideo.h"
 
 #include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <linux/videodev2.h>
 #include <sys/stat.h>
 
@@ -198,30 +200,88 @@ TEST_F(CameraCaptureTest, AFileAtItsEndReportsItsLastPictureThenStops) {
     EXPECT_EQ(reports.size(), count) << "the end is the last report";
 }
 
-TEST_F(CameraCaptureTest, ADeviceThatGivesNoPictureIsNotOpened) {
+TEST_F(CameraCaptureTest, WhatGivesNoPictureEndsAtOnceSayingWhy) {
+    using Kind = CameraCaptureReport::Kind;
     struct Case {
         const char* what;
         std::function<std::string()> make;
+        Kind kind;
+        const char* log;
+    };
+    auto file = [&](const char* name, const std::string& bytes) {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+        return folder / name;
     };
     const Case cases[] = {
-        {"bytes that are no video", [&] { std::ofstream(folder / "junk.avi") << "RIFF....AVI not really"; return folder / "junk.avi"; }},
-        {"an empty file", [&] { std::ofstream(folder / "empty.avi") << ""; return folder / "empty.avi"; }},
-        {"a file gone before the picker opened it", [&] { return folder / "gone.avi"; }},
-        {"a folder", [&] { return folder.path(); }},
+        {"bytes that are no video", [&] { return file("junk.avi", "RIFF....AVI not really"); }, Kind::NotAVideo, "not a Motion-JPEG video"},
+        {"an empty file", [&] { return file("empty.avi", ""); }, Kind::NotAVideo, "not a Motion-JPEG video"},
+        {"a picture", [&] {
+             std::vector<uchar> jpeg;
+             cv::imencode(".jpg", numberedFrames({96, 64}, 1)[0], jpeg);
+             return file("photo.jpg", std::string(jpeg.begin(), jpeg.end()));
+         }, Kind::NotAVideo, "not a Motion-JPEG video"},
+        {"a video cut short in its first frame", [&] {
+             const std::string video = writeVideo(3, 2);
+             fs::resize_file(video, 4096);
+             return video;
+         }, Kind::NotAVideo, "not a Motion-JPEG video"},
+        {"a file gone before the picker opened it", [&] { return folder / "gone.avi"; }, Kind::NotOpened, "cannot be opened"},
+        {"a folder", [&] { return folder.path(); }, Kind::NotOpened, "cannot be opened"},
     };
     for (const auto& c : cases) {
         reports.clear();
         LogCapture log;
-        auto capture = makeCapture(c.make());
+        const std::string device = c.make();
+        auto capture = makeCapture(device);
         capture->start();
         loop.runUntilIdle(true);
         ASSERT_EQ(reports.size(), 1u) << c.what;
-        EXPECT_EQ(reports[0].kind, CameraCaptureReport::Kind::NotOpened) << c.what;
+        EXPECT_EQ(reports[0].kind, c.kind) << c.what;
         EXPECT_FALSE(capture->isRunning()) << c.what;
-        EXPECT_TRUE(log.contains("cannot be opened") || log.contains("gives no picture")) << c.what;
+        EXPECT_TRUE(log.contains(c.log)) << c.what;
+        EXPECT_FALSE(processHasFileOpen(device)) << c.what;
         advance(1);
         EXPECT_EQ(reports.size(), 1u) << c.what;
     }
+}
+
+// A frame larger than the picture limit is never decoded, whatever its header claims: a few
+// kilobytes claiming 12000 x 12000, or a real video past a low limit. Frames before it show.
+TEST_F(CameraCaptureTest, AFramePastThePictureLimitEndsTheCaptureUndecoded) {
+    struct Case {
+        const char* what;
+        uint64_t limit;  // 0: the default
+        int claimedSide, fromFrame;  // the size the frames claim from that one on; 0: their own
+        int pictures;  // shown before the end
+    };
+    const Case cases[] = {
+        {"frames claiming 12000 x 12000", 0, 12000, 0, 0},
+        {"real frames past a low limit", 96 * 64 - 1, 0, 0, 0},
+        {"the third frame claiming 12000 x 12000", 0, 12000, 2, 2},
+    };
+    for (const auto& c : cases) {
+        reports.clear();
+        UIImageSetMaximumPixelCount(c.limit);
+        const std::string video = writeVideo(4, 2);
+        if (c.claimedSide) {
+            ASSERT_TRUE(claimCameraVideoFrameSize(video, c.claimedSide, c.claimedSide, c.fromFrame)) << c.what;
+        }
+        LogCapture log;
+        auto capture = makeCapture(video);
+        capture->start();
+        loop.runUntilIdle(true);
+        for (int i = 0; i < 8 && capture->isRunning(); ++i) advance(0.5);
+        ASSERT_FALSE(reports.empty()) << c.what;
+        EXPECT_EQ(reports.back().kind, CameraCaptureReport::Kind::PastLimit) << c.what;
+        EXPECT_EQ(static_cast<int>(frames().size()), c.pictures) << c.what;
+        EXPECT_TRUE(log.contains("larger than the limit")) << c.what;
+        EXPECT_FALSE(log.contains("cannot decode")) << c.what << ": refused before the decoder";
+        EXPECT_FALSE(capture->isRunning()) << c.what;
+        EXPECT_FALSE(processHasFileOpen(video)) << c.what;
+        capture.reset();
+        fs::remove(video);
+    }
+    UIImageSetMaximumPixelCount(0);
 }
 
 TEST_F(CameraCaptureTest, StoppingReleasesTheDeviceAndEndsTheReports) {

@@ -134,20 +134,37 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
-TEST(MailMessage, ALongNonAsciiSubjectIsCutIntoEncodedWordsBetweenCharacters) {
-    MailMessage m = sample();
-    m.subject.clear();
-    for (int i = 0; i < 20; ++i) m.subject += "意见"; // three bytes each
-    auto text = MailMessageText(m);
-    ASSERT_TRUE(text);
-    const auto words = encodedWords(headerValue(*text, "Subject", "Date"));
-    EXPECT_GT(words.size(), 1u);
-    std::string decoded;
-    for (const auto& word : words) {
-        EXPECT_EQ(word.size() % 3, 0u) << "each word holds whole characters";
-        decoded += word;
+// Encoded words stand one to a line, each line within the 76 characters the mail standard gives
+// them, "Subject: " included, and each word holds whole characters of one to four bytes.
+TEST(MailMessage, ALongNonAsciiSubjectIsFoldedIntoEncodedWordsBetweenCharacters) {
+    auto repeated = [](const std::string& unit, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i) text += unit;
+        return text;
+    };
+    const std::string subjects[] = {
+        repeated("意见", 40),              // three bytes each
+        repeated("aé意😀", 25),            // one, two, three and four bytes
+        "Feedback " + repeated("😀", 30),  // a plain start, then four-byte characters
+    };
+    for (const std::string& subject : subjects) {
+        MailMessage m = sample();
+        m.subject = subject;
+        auto text = MailMessageText(m);
+        ASSERT_TRUE(text);
+        const std::string header = "Subject: " + headerValue(*text, "Subject", "Date");
+        const auto lines = linesOf(header);
+        EXPECT_GT(lines.size(), 1u) << subject;
+        for (const auto& line : lines) EXPECT_LE(line.size(), 76u) << line;
+        const auto words = encodedWords(header);
+        std::string decoded;
+        for (const auto& word : words) {
+            ASSERT_FALSE(word.empty());
+            EXPECT_NE(static_cast<unsigned char>(word.front()) & 0xC0, 0x80) << "a word starts on a character";
+            decoded += word;
+        }
+        EXPECT_EQ(decoded, subject);
     }
-    EXPECT_EQ(decoded, m.subject);
 }
 
 // However many recipients and however long the subject and the body, no line is longer than the

@@ -204,15 +204,22 @@ TEST(OwnedFiles, TheWritersTemporaryNamesAreTheOnesTheSweepKnows) {
     std::string temporary;
     ASSERT_TRUE(writeTemporaryBeside(root / "UserDefaults.plist", "x", 0600, &temporary));
     EXPECT_TRUE(isTemporaryName(fs::path(temporary).filename())) << temporary;
+    EXPECT_EQ(temporaryNameTarget(fs::path(temporary).filename()), "UserDefaults.plist");
     std::string folder = temporaryNameTemplate(root / "post");
     ASSERT_TRUE(mkdtemp(folder.data()));
     EXPECT_TRUE(isTemporaryName(fs::path(folder).filename())) << folder;
+    EXPECT_EQ(temporaryNameTarget(fs::path(folder).filename()), "post");
+    EXPECT_EQ(temporaryNameTarget(".a.pellora-abcdef"), "a");
 
     for (const char* name : {"UserDefaults.plist", ".hidden", "IMG-1.png.XXXXXX", ".a.pellora-abc",
-                             ".a.pellora-abcdef~", "a.pellora-abcdef", ".a.pellora-ab/def"})
+                             ".a.pellora-abcdef~", "a.pellora-abcdef", ".a.pellora-ab/def"}) {
         EXPECT_FALSE(isTemporaryName(name)) << name;
+        EXPECT_EQ(temporaryNameTarget(name), "") << name;
+    }
 }
 
+// The sweep knows what the program writes in the folder: files made for these final names, and
+// scratch folders for "post".
 TEST(OwnedFiles, TheSweepDropsOnlyOldTemporaryFilesOfOurs) {
     ScratchFolder root;
     fs::create_directories(root / "mine");
@@ -223,28 +230,47 @@ TEST(OwnedFiles, TheSweepDropsOnlyOldTemporaryFilesOfOurs) {
         const timespec when[2] = {{time(nullptr) - minutes * 60, 0}, {time(nullptr) - minutes * 60, 0}};
         ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), when, AT_SYMLINK_NOFOLLOW), 0) << path;
     };
+    const TemporaryNamesIn ours{
+        [](const std::string& name) { return name == "UserDefaults.plist" || name == "push-device-token" || name.starts_with("IMG-"); },
+        [](const std::string& name) { return name == "post"; }};
+
     writeText(mine + "/.UserDefaults.plist.pellora-a1B2c3", "half a file");
     age(mine + "/.UserDefaults.plist.pellora-a1B2c3", 60);
     fs::create_directories(mine + "/.post.pellora-Zz9Yy8/inside");
     writeText(mine + "/.post.pellora-Zz9Yy8/inside/picture.png", "half a picture");
-    age(mine + "/.post.pellora-Zz9Yy8", 60);
+    for (const char* path : {"/.post.pellora-Zz9Yy8/inside/picture.png", "/.post.pellora-Zz9Yy8/inside", "/.post.pellora-Zz9Yy8"})
+        age(mine + path, 60);
     symlinkTo(root / "outside/keep", mine + "/.push-device-token.pellora-qqqqqq");
     age(mine + "/.push-device-token.pellora-qqqqqq", 60);
-    // Kept: one being written now, and names that are not of the pattern however old.
-    writeText(mine + "/.IMG-1.png.pellora-n0wn0w", "being written");
-    age(mine + "/.IMG-1.png.pellora-n0wn0w", 1);
-    for (const char* name : {"IMG-2.png", ".IMG-2.png.XXXXXX", ".IMG-2.png.pellora-abc"}) {
+    // Kept however old: names not of the pattern, names of it made for a name the program does
+    // not write here, a file named as a scratch folder and a folder named as a file.
+    for (const char* name : {"IMG-2.png", ".IMG-2.png.XXXXXX", ".IMG-2.png.pellora-abc", ".x.pellora-abc123",
+                             ".notes.pellora-qwerty", ".post.pellora-f1le00"}) {
         writeText(mine + "/" + name, "the user's");
         age(mine + "/" + name, 60);
     }
+    for (const char* name : {".backup.pellora-Xy12ab", ".UserDefaults.plist.pellora-f0lder"}) {
+        fs::create_directories(mine + "/" + name);
+        age(mine + "/" + name, 60);
+    }
+    // Kept while young: a file being written now, and a scratch folder old by its own date with a
+    // file in it written now.
+    writeText(mine + "/.IMG-1.png.pellora-n0wn0w", "being written");
+    age(mine + "/.IMG-1.png.pellora-n0wn0w", 1);
+    fs::create_directories(mine + "/.post.pellora-busy00");
+    writeText(mine + "/.post.pellora-busy00/picture.png", "being written");
+    age(mine + "/.post.pellora-busy00", 60);
 
     LogCapture log;
-    EXPECT_EQ(removeStaleTemporaryFiles(mine, std::chrono::minutes(5)), 3u);
-    EXPECT_EQ(namesIn(mine), (std::vector<std::string>{".IMG-1.png.pellora-n0wn0w", ".IMG-2.png.XXXXXX",
-                                                       ".IMG-2.png.pellora-abc", "IMG-2.png"}));
+    EXPECT_EQ(removeStaleTemporaryFiles(mine, std::chrono::minutes(5), ours), 3u);
+    EXPECT_EQ(namesIn(mine),
+              (std::vector<std::string>{".IMG-1.png.pellora-n0wn0w", ".IMG-2.png.XXXXXX", ".IMG-2.png.pellora-abc",
+                                        ".UserDefaults.plist.pellora-f0lder", ".backup.pellora-Xy12ab",
+                                        ".notes.pellora-qwerty", ".post.pellora-busy00", ".post.pellora-f1le00",
+                                        ".x.pellora-abc123", "IMG-2.png"}));
     EXPECT_EQ(contentsOf(root / "outside/keep"), "the user's") << "a link is removed, not followed";
     EXPECT_TRUE(log.contains("Removed 3 temporary files a stopped run left in " + mine));
-    EXPECT_EQ(removeStaleTemporaryFiles(root / "no-such-folder", std::chrono::minutes(5)), 0u);
+    EXPECT_EQ(removeStaleTemporaryFiles(root / "no-such-folder", std::chrono::minutes(5), ours), 0u);
 }
 
 } // namespace

@@ -218,21 +218,35 @@ TEST(HeadlessHost, TheLaunchDropsTemporaryFilesAKilledRunLeft) {
     write(home / "data/outbox/.post.pellora-h7I8j9/post.plist", 30);
     const timespec old[2] = {{time(nullptr) - 1800, 0}, {time(nullptr) - 1800, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, (home / "data/outbox/.post.pellora-h7I8j9").c_str(), old, 0), 0);
-    // Kept: what another running instance is writing now, and anything not named as ours.
+    // Kept: what another running instance is writing now, anything not named as ours, and what a
+    // person named in our pattern for a name the program never writes there.
     const std::vector<std::string> kept = {
         home / "config/.UserDefaults.plist.pellora-n0wn0w",
         home / "data/album/IMG-20260101-101010-123.png",
         home / "data/album/.IMG-20260101-101010-123.png.XXXXXX",
         home / "cache/thumbnails/large/.c6ee772d9e49320e97ec29a7eb5b1697.png.XXXXXX",
+        home / "data/album/.x.pellora-abc123",
+        home / "data/.notes.pellora-qwerty",
+        home / "data/outbox/mail/.notes.eml.pellora-qwerty",
+        home / "data/album/.backup.pellora-Xy12ab/old.png",
     };
     write(kept[0], 1);
     for (size_t i = 1; i < kept.size(); ++i) write(kept[i], 30);
+    // A person's folder of that pattern with a file written seconds ago, and a scratch folder of
+    // ours that old by its own date but with a file in it that another instance writes now.
+    const std::vector<std::string> fresh = {home / "data/album/.backup.pellora-Xy12ab/new.png",
+                                            home / "data/outbox/.post.pellora-k1L2m3/picture.png"};
+    for (const auto& path : fresh) {
+        write(path, 0);
+        ASSERT_EQ(utimensat(AT_FDCWD, fs::path(path).parent_path().c_str(), old, 0), 0);
+    }
 
     HeadlessHost host;
     host.launch(std::make_shared<Delegate>(), storyboard());
     for (const auto& path : stale) EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path;
     EXPECT_FALSE(fs::exists(home / "data/outbox/.post.pellora-h7I8j9"));
     for (const auto& path : kept) EXPECT_TRUE(fs::exists(path)) << path;
+    for (const auto& path : fresh) EXPECT_TRUE(fs::exists(path)) << path;
 }
 
 } // namespace
