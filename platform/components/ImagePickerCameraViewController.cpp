@@ -157,11 +157,11 @@ void UIImagePickerCameraViewController::report(const CameraCaptureReport& report
         return;
     case CameraCaptureReport::Kind::NotAVideo:
         releaseCamera();
-        fail(caption("ImagePickerCameraNotAVideo", "The file set as the camera is not a video the camera can read."));
+        fail(localizedText("ImagePickerCameraNotAVideo", "The file set as the camera is not a video the camera can read."));
         return;
     case CameraCaptureReport::Kind::PastLimit:
         releaseCamera();
-        fail(caption("ImagePickerCameraPastLimit", "The camera sends pictures larger than the limit."));
+        fail(localizedText("ImagePickerCameraPastLimit", "The camera sends pictures larger than the limit."));
         return;
     case CameraCaptureReport::Kind::Stopped:
         releaseCamera();
