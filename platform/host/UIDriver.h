@@ -62,8 +62,9 @@ public:
     void typeText(const std::string& text);
     // An editing key for the focused text (throws when no text has focus); Escape as pressEscape.
     void pressKey(UIKey key);
-    // Escape: leaves the focused text; else the top screen's way out (a modal sheet's Cancel);
-    // else the navigation bar's back button. Throws when an alert shows or there is none of them.
+    // Escape: on an alert, its cancel button or its only button; else leaves the focused text;
+    // else the top screen's way out (a modal sheet's Cancel); else the navigation bar's back
+    // button. Throws when an alert with choices and no cancel button shows, or there is none.
     void pressEscape();
 
     // Taps the top alert's button with this index; throws when no alert shows or the index is

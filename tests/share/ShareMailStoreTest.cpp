@@ -9,11 +9,10 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UITextView.h"
+#include "tests/tools/PythonCheck.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -34,17 +33,12 @@ NSDictionary senderSettings(const std::string& sender) {
 // Reads an .eml file with Python's standard mail parser: subject, recipient, content type and
 // the decoded body, one per line (the body last, on the lines that remain).
 std::string parsedByPython(const std::string& path) {
-    const std::string command =
-        "python3 -c 'import sys, email, email.policy\n"
-        "m = email.message_from_binary_file(open(sys.argv[1], \"rb\"), policy=email.policy.default)\n"
-        "print(m[\"subject\"]); print(m[\"to\"]); print(m.get_content_type()); print(bool(m[\"date\"]), bool(m[\"message-id\"]))\n"
-        "print(m.get_content(), end=\"\")' '" + path + "'";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) return "(python3 did not start)";
-    std::string out;
-    std::array<char, 512> buffer{};
-    while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get())) out.append(buffer.data(), n);
-    return out;
+    return pythonOutput("import sys, email, email.policy\n"
+                        "m = email.message_from_binary_file(open(sys.argv[1], \"rb\"), policy=email.policy.default)\n"
+                        "print(m[\"subject\"]); print(m[\"to\"]); print(m.get_content_type()); "
+                        "print(bool(m[\"date\"]), bool(m[\"message-id\"]))\n"
+                        "print(m.get_content(), end=\"\")",
+                        path);
 }
 
 // The path of the one message in the folder; "" (and a failure) when there is not exactly one.
