@@ -368,7 +368,9 @@ std::string MFMailComposeViewController::reasonNotWritten(const MailMessage& mes
     for (const auto& to : message.to)
         if (!parseMailRecipient(to))
             return caption("MailRecipientRefused", "This is not an address a mail can go to:") + " " + namedInAlert(to);
-    return caption("MailSubjectRefused", "The subject cannot go into a mail as it stands.");
+    if (hasLineBreak(message.subject))
+        return caption("MailSubjectRefused", "The subject cannot go into a mail as it stands.");
+    return caption("MailNotWritable", "The mail cannot be written as it stands.");
 }
 
 void MFMailComposeViewController::showNotWritten(bool draft, const std::string& reason) {

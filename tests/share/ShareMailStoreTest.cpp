@@ -333,6 +333,19 @@ INSTANTIATE_TEST_SUITE_P(
         SendFailure{"OutboxBlocked", "you@example.org", true, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A subject given with a line break in it (the field keeps what it is given) would forge a header:
+// refused, and said so.
+TEST(FeedbackMail, ASubjectThatWouldForgeAHeaderIsRefusedAndSaidSo) {
+    ShareSession session;
+    auto composer = openComposer(session);
+    ASSERT_TRUE(composer);
+    composerField(composer, "subjectField")->setText("Hi\r\nBcc: all@example.org");
+    session.ui().tap("sendButton");
+    EXPECT_EQ(session.alerts(), (Alerts{{"The mail could not be sent.", "The subject cannot go into a mail as it stands."}}));
+    EXPECT_EQ(session.presented(), composer);
+    EXPECT_TRUE(folderEntries(OutboxMailDirectory()).empty());
+}
+
 // The Python reading of the one draft, and the share screen's alert for it.
 std::string theDraftAsPythonReadsIt(ShareSession& session) {
     EXPECT_FALSE(session.presented());
