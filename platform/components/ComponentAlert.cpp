@@ -33,10 +33,15 @@ private:
 
 void ComponentShowAlert(const std::string& title, const std::string& message, const std::string& cancelButton,
                         const std::string& otherButton, std::function<void(int buttonIndex)> onButton) {
-    auto delegate = std::make_shared<ComponentAlertDelegate>(std::move(onButton));
-    ComponentAlertDelegate::liveDelegates().push_back(delegate);
     std::vector<std::string> others;
     if (!otherButton.empty()) others.push_back(otherButton);
-    auto alert = std::make_shared<UIAlertView>(title, message, delegate, cancelButton, others);
+    ComponentShowAlert(title, message, cancelButton, std::move(others), std::move(onButton));
+}
+
+void ComponentShowAlert(const std::string& title, const std::string& message, const std::string& cancelButton,
+                        std::vector<std::string> otherButtons, std::function<void(int buttonIndex)> onButton) {
+    auto delegate = std::make_shared<ComponentAlertDelegate>(std::move(onButton));
+    ComponentAlertDelegate::liveDelegates().push_back(delegate);
+    auto alert = std::make_shared<UIAlertView>(title, message, delegate, cancelButton, std::move(otherButtons));
     alert->show(); // before there is a window it waits for one, with its delegate
 }

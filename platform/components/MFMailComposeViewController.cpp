@@ -1,5 +1,6 @@
 #include "platform/components/MFMailComposeViewController.h"
 
+#include "platform/components/ComponentAlert.h"
 #include "platform/components/ComponentSettings.h"
 #include "platform/components/MailAddress.h"
 #include "platform/components/Outbox.h"
@@ -33,7 +34,8 @@ std::string addressList(const std::vector<std::string>& addresses) {
 }
 
 // An address header, its list folded before an address that would take the line past 78
-// characters, so that no number of recipients makes a line too long.
+// characters, so that no number of recipients makes a line too long. An entry may hold folds of
+// its own (a long encoded name).
 std::string addressHeader(const std::string& name, const std::vector<std::string>& addresses) {
     std::string header = name + ": ";
     size_t lineStart = 0;
@@ -41,13 +43,14 @@ std::string addressHeader(const std::string& name, const std::vector<std::string
         const std::string& address = addresses[i];
         if (i > 0) {
             header += ',';
-            if (header.size() - lineStart + 1 + address.size() > kFoldAt) {
+            if (header.size() - lineStart + 1 + std::min(address.size(), address.find("\r\n")) > kFoldAt) {
                 header += "\r\n";
                 lineStart = header.size();
             }
             header += ' ';
         }
         header += address;
+        if (const size_t fold = header.rfind("\r\n"); fold != std::string::npos && fold >= lineStart) lineStart = fold + 2;
     }
     return header + "\r\n";
 }
@@ -96,6 +99,29 @@ std::string headerText(const std::string& name, const std::string& text) {
     return out;
 }
 
+// A recipient as its header shows it: the plain address, or the name and the address in angle
+// brackets, the name as it stands when it is words of printable ASCII, quoted when it holds the
+// mail standard's specials, as encoded words when it holds anything else.
+std::string recipientText(const MailRecipient& recipient) {
+    if (recipient.name.empty()) return recipient.address;
+    const std::string& name = recipient.name;
+    std::string shown;
+    if (!std::all_of(name.begin(), name.end(), [](unsigned char c) { return c >= 0x20 && c < 0x7F; })) {
+        shown = headerText("To", name);
+    } else if (std::all_of(name.begin(), name.end(), [](unsigned char c) { return c == ' ' || isMailAtext(c); })) {
+        shown = name;
+    } else {
+        shown = "\"";
+        for (char c : name) shown += c == '"' || c == '\\' ? std::string{'\\', c} : std::string(1, c);
+        shown += '"';
+    }
+    // The address goes on a line of its own where the name's last line leaves it no room.
+    const size_t fold = shown.rfind("\r\n");
+    const size_t lastLine = fold == std::string::npos ? shown.size() : shown.size() - fold - 1;
+    const bool room = lastLine + 3 + recipient.address.size() + 1 <= kFoldAt;
+    return shown + (room ? " <" : "\r\n <") + recipient.address + ">";
+}
+
 std::string rfc5322Date(std::time_t when) {
     static const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -128,24 +154,18 @@ std::string referencedCharacter(const std::string& name) {
     return "";
 }
 
+// What a person typed, as an alert names it: cut (between characters) where it would fill the screen.
+std::string namedInAlert(const std::string& text) {
+    constexpr size_t kLongest = 80;
+    if (text.size() <= kLongest) return text;
+    size_t end = kLongest;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end) + "…";
+}
+
 // The composer's heading: the subject, or a plain name while there is none.
 std::string headingFor(const std::string& subject) {
     return subject.empty() ? localizedText("MailNewMessage", "New Message") : subject;
-}
-
-// The composer's fields as the person left them: "a@x, b@y" -> {"a@x", "b@y"}.
-std::vector<std::string> addressesIn(const std::string& field) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (start <= field.size()) {
-        size_t end = field.find(',', start);
-        if (end == std::string::npos) end = field.size();
-        std::string address = field.substr(start, end - start);
-        const size_t a = address.find_first_not_of(" \t"), b = address.find_last_not_of(" \t");
-        if (a != std::string::npos) out.push_back(address.substr(a, b - a + 1));
-        start = end + 1;
-    }
-    return out;
 }
 
 } // namespace
@@ -156,16 +176,20 @@ std::optional<std::string> MailMessageText(const MailMessage& message, std::stri
         return std::nullopt;
     };
     if (!isPlainAddress(message.from)) return fail("the sender address is not a plain address");
-    if (message.to.empty()) return fail("there is no recipient");
-    for (const auto& to : message.to)
-        if (!isPlainAddress(to)) return fail("a recipient address is not a plain address");
+    if (message.to.empty() && !message.isDraft) return fail("there is no recipient");
+    std::vector<std::string> recipients;
+    for (const auto& to : message.to) {
+        auto recipient = parseMailRecipient(to);
+        if (!recipient) return fail("the recipient \"" + to + "\" is not an address a mail can go to");
+        recipients.push_back(recipientText(*recipient));
+    }
     if (hasLineBreak(message.subject) || hasLineBreak(message.messageId) ||
         message.messageId.find_first_of("<> ") != std::string::npos)
         return fail("a header field holds a line break");
 
     std::string text;
     text += "From: " + message.from + "\r\n";
-    text += addressHeader("To", message.to);
+    if (!recipients.empty()) text += addressHeader("To", recipients);
     text += "Subject: " + headerText("Subject", message.subject) + "\r\n";
     text += "Date: " + rfc5322Date(message.date) + "\r\n";
     text += "Message-ID: <" + message.messageId + ">\r\n";
@@ -264,7 +288,7 @@ void MFMailComposeViewController::setMessageBody_isHTML(const std::string& body,
 std::string MFMailComposeViewController::subject() const { return subjectField_ ? subjectField_->text() : subject_; }
 
 std::vector<std::string> MFMailComposeViewController::toRecipients() const {
-    return toField_ ? addressesIn(toField_->text()) : to_;
+    return toField_ ? splitMailRecipients(toField_->text()) : to_;
 }
 
 std::string MFMailComposeViewController::messageBody() const {
@@ -320,13 +344,54 @@ void MFMailComposeViewController::viewWillAppear(bool animated) {
 
 void MFMailComposeViewController::send() { write(OutboxMailDirectory(), MFMailComposeResultSent); }
 void MFMailComposeViewController::save() { write(MailDraftsDirectory(), MFMailComposeResultSaved); }
+
+bool MFMailComposeViewController::edited() const {
+    return (toField_ && toField_->text() != addressList(to_)) || (subjectField_ && subjectField_->text() != subject_) ||
+           (bodyView_ && bodyView_->text() != shownBody_);
+}
+
 void MFMailComposeViewController::cancel() {
-    if (!finished_) finish(MFMailComposeResultCancelled, nullptr);
+    if (finished_) return;
+    if (!edited()) return finish(MFMailComposeResultCancelled, nullptr);
+    // What the person wrote goes only when they say so; backing out of the question keeps editing.
+    std::weak_ptr<MFMailComposeViewController> weak = std::static_pointer_cast<MFMailComposeViewController>(shared_from_this());
+    ComponentShowAlert(localizedText("MailDraftQuestion", "Keep this mail as a draft?"), "",
+                       localizedText("MailDraftKeepEditing", "Keep Editing"),
+                       {localizedText("MailDraftDelete", "Delete Draft"), localizedText("MailDraftSave", "Save Draft")},
+                       [weak](int button) {
+                           auto self = weak.lock();
+                           if (!self || self->finished_) return;
+                           if (button == 1) self->finish(MFMailComposeResultCancelled, nullptr);
+                           else if (button == 2) self->save();
+                       });
+}
+
+std::string MFMailComposeViewController::reasonNotWritten(const MailMessage& message) const {
+    if (!isPlainAddress(message.from))
+        return localizedText("MailSenderRefused", "The sender address in the settings is not one a mail can go from:") + " " +
+               namedInAlert(message.from);
+    if (message.to.empty() && !message.isDraft)
+        return localizedText("MailNoRecipient", "There is no recipient: write an address in the To field.");
+    for (const auto& to : message.to)
+        if (!parseMailRecipient(to))
+            return localizedText("MailRecipientRefused", "This is not an address a mail can go to:") + " " + namedInAlert(to);
+    if (hasLineBreak(message.subject))
+        return localizedText("MailSubjectRefused", "The subject cannot go into a mail as it stands.");
+    return localizedText("MailNotWritable", "The mail cannot be written as it stands.");
+}
+
+void MFMailComposeViewController::showNotWritten(bool draft, const std::string& reason) {
+    // The composer stays with everything in it, for the person to mend and try again, save or cancel.
+    ComponentShowAlert(draft ? localizedText("MailNotSaved", "The mail could not be saved.")
+                             : localizedText("MailNotSent", "The mail could not be sent."),
+                       reason, localizedText("NotWrittenAlertOK", "OK"), std::vector<std::string>{}, nullptr);
 }
 
 void MFMailComposeViewController::write(const std::string& folder, MFMailComposeResult success) {
     if (finished_) return;
+    const bool draft = success == MFMailComposeResultSaved;
     MailMessage message;
+    message.isDraft = draft;
     message.from = ComponentSettings::shared().stringForKeyPath(kSenderAddressSetting);
     message.to = toRecipients();
     message.subject = subject();
@@ -340,14 +405,10 @@ void MFMailComposeViewController::write(const std::string& folder, MFMailCompose
     auto text = MailMessageText(message, &reason);
     if (!text) {
         NSLog("Mail: the message cannot be written: %s", reason.c_str());
-        finish(MFMailComposeResultFailed, NSString::stringWithString(reason));
-        return;
+        return showNotWritten(draft, reasonNotWritten(message));
     }
     auto path = OutboxWriteMessage(folder, *text, &reason);
-    if (!path) {
-        finish(MFMailComposeResultFailed, NSString::stringWithString(reason));
-        return;
-    }
+    if (!path) return showNotWritten(draft, localizedText("MailFolderRefused", "It cannot be written into the folder:") + " " + folder);
     writtenPath_ = *path;
     finish(success, nullptr);
 }

@@ -4,11 +4,12 @@
 // the composer appears (the recipients when there are none). The choice goes to the delegate with
 // its result; the presenting screen takes the composer down.
 //
-// What is sent is what the fields hold: the recipients as a comma-separated list, the subject,
-// and the body. An HTML body the person did not change goes out as it was given; a changed one
-// goes out as HTML made of the typed text, each line a paragraph, with everything typed escaped
-// (a typed "<b>" arrives as text). A line break that reaches the subject or an address (pasted)
-// fails the message (result 3) rather than forge a header.
+// What is sent is what the fields hold: the recipients as a comma-separated list (each a plain
+// address or "Name <address>"), the subject, and the body. An HTML body the person did not change
+// goes out as it was given; a changed one goes out as HTML made of the typed text, each line a
+// paragraph, with everything typed escaped (a typed "<b>" arrives as text). A line break that
+// reaches the subject is refused rather than forge a header. Nothing the person wrote is thrown
+// away by a failure: the composer shows why and stays, so the result "failed" is not reported.
 //
 // On this machine a sent message is written as one standard RFC 5322 file (MIME, UTF-8) into the
 // outbox's mail folder, and a saved one into the drafts folder (Outbox.h). The device can send
@@ -61,11 +62,14 @@ struct MailMessage {
     bool bodyIsHTML = false;
     std::time_t date = 0;
     std::string messageId; // without the angle brackets
+    bool isDraft = false;  // a draft may have no recipient yet (and then no To header)
 };
 
 // The message as RFC 5322 text with MIME (CRLF line ends, UTF-8 body in base64, a non-ASCII subject
-// as RFC 2047 encoded words). Nullopt, with the reason, when an address is not a plain
-// local@domain address or a field holds a line break (it could forge headers).
+// or recipient name as RFC 2047 encoded words). A recipient is a plain address or a name and
+// one ("Name <a@x>", see parseMailRecipient). Nullopt, with the reason, when the sender is not a
+// plain local@domain address, a recipient is neither, there is no recipient (but for a draft) or
+// a field holds a line break (it could forge headers).
 std::optional<std::string> MailMessageText(const MailMessage& message, std::string* error = nullptr);
 
 // Plain text as an HTML body: each line a paragraph (an empty one kept as a blank line), with
@@ -96,7 +100,10 @@ public:
     std::string messageBody() const;
     bool isHTML() const { return isHTML_; }
 
-    // The person's three choices (the Send, Save and Cancel buttons). Each reports once.
+    // The person's three choices (the Send, Save and Cancel buttons). A Send or Save that cannot
+    // be written shows why in an alert and the composer stays as it is. Cancel on a composer
+    // whose fields were changed asks first: Delete Draft (cancelled), Save Draft (saved), or back
+    // to editing. The delegate hears once, when the composer is done.
     void send();
     void save();
     void cancel();
@@ -112,7 +119,12 @@ protected:
     void buildPage(UIView& page) override;
 
 private:
+    // Whether the person changed any field.
+    bool edited() const;
     void write(const std::string& folder, MFMailComposeResult success);
+    // Why a message that MailMessageText refused cannot go, in the person's words.
+    std::string reasonNotWritten(const MailMessage& message) const;
+    void showNotWritten(bool draft, const std::string& reason);
     void finish(MFMailComposeResult result, NSObjectPtr error);
 
     std::weak_ptr<MFMailComposeViewControllerDelegate> delegate_;

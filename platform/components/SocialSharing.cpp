@@ -1,5 +1,6 @@
 #include "platform/components/SocialSharing.h"
 
+#include "platform/components/ComponentAlert.h"
 #include "platform/components/ComponentSettings.h"
 #include "platform/components/Outbox.h"
 #include "platform/components/SocialSharingAccounts.h"
@@ -237,8 +238,8 @@ std::shared_ptr<ShareError> shareError(int32_t code, const std::string& text) {
 }
 
 // Cancelled by the user (no error) or refused or failed (an error). A failure also shows the
-// status tip when the caller asked for tips, whichever way the share came: the caller's result
-// only writes to the console, so the tip is all the person sees of it.
+// status tip when the caller asked for tips and the path has no view to say it in: the caller's
+// result only writes to the console, so the tip is all the person sees of it.
 void reportStopped(const ShareResultHandler& result, int32_t shareType, const std::shared_ptr<ShareError>& error,
                    bool statusBarTips) {
     if (error && statusBarTips)
@@ -255,6 +256,14 @@ public:
     template <class Answer> auto operator()(Answer answer) const {
         return [given = given_, answer = std::move(answer)](auto&&... arguments) {
             if (!std::exchange(*given, true)) answer(std::forward<decltype(arguments)>(arguments)...);
+        };
+    }
+
+    // An answer that may fail and be given again (a Send that could not go): it counts, and
+    // ends the page's answers, only once it returns true.
+    template <class Answer> auto untilItSucceeds(Answer answer) const {
+        return [given = given_, answer = std::move(answer)](auto&&... arguments) {
+            if (!*given) *given = answer(std::forward<decltype(arguments)>(arguments)...);
         };
     }
 
@@ -457,8 +466,9 @@ void LocalSocialSharing::withAccount(int32_t shareType, const std::shared_ptr<Sh
     presenter->presentViewController_animated_completion(presented, true, nullptr);
 }
 
-void LocalSocialSharing::deliver(int32_t shareType, const std::shared_ptr<ShareContent>& content, bool statusBarTips,
-                                 const ShareResultHandler& result, const std::optional<std::string>& text) {
+std::shared_ptr<ShareError> LocalSocialSharing::deliver(int32_t shareType, const std::shared_ptr<ShareContent>& content,
+                                                        bool statusBarTips, const ShareResultHandler& result,
+                                                        const std::optional<std::string>& text) {
     NSDictionary record = content ? content->fieldsForShareType(shareType) : NSDictionary();
     if (text) record.setObject_forKey(NSString::stringWithString(*text), ShareFieldContent);
     std::optional<OutboxPicture> picture;
@@ -473,10 +483,7 @@ void LocalSocialSharing::deliver(int32_t shareType, const std::shared_ptr<ShareC
 
     std::string reason;
     auto entry = OutboxWritePost(networkSlugWithType(shareType), record, picture, &reason);
-    if (!entry) {
-        reportStopped(result, shareType, shareError(kShareErrorNotWritten, reason), statusBarTips);
-        return;
-    }
+    if (!entry) return shareError(kShareErrorNotWritten, reason);
     if (statusBarTips) SocialSharingShowStatusTip(localizedText("ShareTipShared", "Shared to %@", {networkNameWithType(shareType)}));
     if (result) {
         const size_t slash = entry->find_last_of('/');
@@ -484,6 +491,7 @@ void LocalSocialSharing::deliver(int32_t shareType, const std::shared_ptr<ShareC
             NSDictionary{{"id", NSString::stringWithString(slash == std::string::npos ? *entry : entry->substr(slash + 1))}});
         result(shareType, ShareResponseStateSuccess, info, nullptr, true);
     }
+    return nullptr;
 }
 
 void LocalSocialSharing::showShareViewWithType_container_content_statusBarTips_authOptions_shareOptions_result(
@@ -507,9 +515,19 @@ void LocalSocialSharing::showShareViewWithType_container_content_statusBarTips_a
         auto edit = std::make_shared<ShareEditViewController>(
             shareType, content ? content->fieldsForShareType(shareType) : NSDictionary(),
             authOptions && authOptions->isPowerByHidden(), shareOptions && shareOptions->showKeyboardOnAppear,
-            once([self, shareType, content, statusBarTips, result, shown](const std::string& text) {
-                self->deliver(shareType, content, statusBarTips, result, text);
+            once.untilItSucceeds([self, shareType, content, statusBarTips, result, shown](const std::string& text) {
+                if (auto error = self->deliver(shareType, content, statusBarTips, result, text)) {
+                    // The view stays with what the person wrote, to send again or cancel; the
+                    // alert over it says why, so no tip repeats it.
+                    reportStopped(result, shareType, error, false);
+                    ComponentShowAlert(networkNameWithType(shareType),
+                                       localizedText("ShareNotSent", "The post was not sent:") + " " + error->errorDescription(),
+                                       localizedText("NotWrittenAlertOK", "OK"),
+                                       "", nullptr);
+                    return false;
+                }
                 dismiss(*shown, nullptr);
+                return true;
             }),
             once([shown, stopped] { dismiss(*shown, [stopped] { stopped(nullptr); }); }));
         auto navigation = UINavigationController::withRootViewController(edit);
@@ -571,7 +589,11 @@ void LocalSocialSharing::shareContent_type_authOptions_statusBarTips_result(
     if (!connectionForShareType(shareType)) return;
     auto self = std::static_pointer_cast<LocalSocialSharing>(shared_from_this());
     withAccount(
-        shareType, authOptions, [self, shareType, content, statusBarTips, result] { self->deliver(shareType, content, statusBarTips, result); },
+        shareType, authOptions,
+        [self, shareType, content, statusBarTips, result] {
+            if (auto error = self->deliver(shareType, content, statusBarTips, result))
+                reportStopped(result, shareType, error, statusBarTips);
+        },
         [shareType, statusBarTips, result](const std::shared_ptr<ShareError>& error) {
             reportStopped(result, shareType, error, statusBarTips);
         });

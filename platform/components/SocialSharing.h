@@ -290,10 +290,12 @@ private:
     // cancelled hears a refusal or an authorisation page the user cancelled.
     void withAccount(int32_t shareType, const std::shared_ptr<ShareAuthOptions>& authOptions,
                      std::function<void()> next, std::function<void(const std::shared_ptr<ShareError>&)> refused);
-    // Writes the share to the outbox and reports it (and shows a tip when asked); text, when
-    // given, is the content as the person edited it.
-    void deliver(int32_t shareType, const std::shared_ptr<ShareContent>& content, bool statusBarTips,
-                 const ShareResultHandler& result, const std::optional<std::string>& text = std::nullopt);
+    // Writes the share to the outbox and reports its success (and shows a tip when asked); text,
+    // when given, is the content as the person edited it. A failure is returned, for the caller
+    // to report as its path shows failures.
+    std::shared_ptr<ShareError> deliver(int32_t shareType, const std::shared_ptr<ShareContent>& content,
+                                        bool statusBarTips, const ShareResultHandler& result,
+                                        const std::optional<std::string>& text = std::nullopt);
 
 
     bool registered_ = false;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <set>
 
 using namespace foundation_detail;
 
@@ -550,21 +551,16 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Writing
 
+// Valid UTF-8 text as XML character data. What XML cannot hold is left out (no reference to it
+// parses either); '\r', which a reader would turn into '\n', goes as a reference.
 void appendEscaped(std::string& out, std::string_view text) {
-    for (char c : text) {
+    for (char c : XMLCharactersOnly(text)) {
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
-        default:
-            // Control characters (and '\r', which XML would turn into '\n') go as references.
-            if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n') {
-                char ref[8];
-                std::snprintf(ref, sizeof ref, "&#%d;", c);
-                out += ref;
-            } else {
-                out += c;
-            }
+        case '\r': out += "&#13;"; break;
+        default: out += c; break;
         }
     }
 }
@@ -639,8 +635,11 @@ public:
                 return true;
             }
             out += "<dict>\n";
+            std::set<std::string> written; // keys as they stand in the file
             for (const auto& [key, item] : dict->entries()) {
                 if (!isValidUTF8(key)) return fail("a key is not valid UTF-8");
+                if (!written.insert(XMLCharactersOnly(key)).second)
+                    return fail("two keys differ only in characters XML cannot hold");
                 out += indent + "\t<key>";
                 appendEscaped(out, key);
                 out += "</key>\n";
@@ -662,6 +661,23 @@ public:
 };
 
 } // namespace
+
+std::string XMLCharactersOnly(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') continue;
+        // U+FFFE and U+FFFF; EF starts a sequence, so in valid UTF-8 these bytes are the whole character.
+        if (byte == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+            (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE) {
+            i += 2;
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
 
 NSObjectPtr NSPropertyListSerialization::propertyListFromXML(std::string_view bytes,
                                                             std::string* error) {

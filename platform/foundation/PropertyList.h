@@ -7,12 +7,18 @@
 //   auto dict = NSDictionary::dictionaryWithContentsOfFile(path);    // see NSTypes.h
 //
 // Reading never trusts its input: malformed or hostile text (bad nesting, unknown elements,
-// numbers out of range, invalid UTF-8, absurd depth) gives no value and a reason.
+// numbers out of range, invalid UTF-8, absurd depth) gives no value and a reason. Writing leaves
+// out of strings and keys every character XML 1.0 cannot hold (XMLCharactersOnly), so that
+// whatever it is handed, any XML reader can read the file.
 #include "platform/foundation/NSTypes.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
+
+// Valid UTF-8 text without the characters XML 1.0 cannot hold: the control characters other than
+// tab, line feed and carriage return, and U+FFFE and U+FFFF.
+std::string XMLCharactersOnly(std::string_view text);
 
 class NSPropertyListSerialization {
 public:

@@ -246,7 +246,14 @@ bool UIDriver::scrollWheel(CGPoint point, CGFloat dx, CGFloat dy) {
 }
 
 void UIDriver::pressEscape() {
-    if (topAlert()) throw NSException(NSInvalidArgumentException, "an alert is waiting for an answer");
+    // On an alert Escape is its cancel button, or its only one; an alert with choices and no
+    // cancel button waits for an answer.
+    if (auto alert = topAlert()) {
+        int32_t index = alert->cancelButtonIndex();
+        if (index < 0 && alert->numberOfButtons() == 1) index = 0;
+        if (index < 0) throw NSException(NSInvalidArgumentException, "an alert is waiting for an answer");
+        return answerAlert(index);
+    }
     if (focusedTextInput()) {
         window_->firstResponder()->resignFirstResponder();
         return settle();

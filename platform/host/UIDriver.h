@@ -67,8 +67,9 @@ public:
     // The texts of the top screen that can take focus, in reading order (top to bottom, then
     // left to right).
     std::vector<std::shared_ptr<UIView>> focusableTexts() const;
-    // Escape: leaves the focused text; else the top screen's way out (a modal sheet's Cancel);
-    // else the navigation bar's back button. Throws when an alert shows or there is none of them.
+    // Escape: on an alert, its cancel button or its only button; else leaves the focused text;
+    // else the top screen's way out (a modal sheet's Cancel); else the navigation bar's back
+    // button. Throws when an alert with choices and no cancel button shows, or there is none.
     void pressEscape();
 
     // A turn of the mouse wheel or a touchpad's two-finger scroll over the screen point: the

@@ -1,5 +1,6 @@
 #include "platform/ui/UITextInput.h"
 
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
@@ -172,7 +173,8 @@ void UITextInput::insertText(const std::string& text) {
         }
         typed = std::move(line);
     }
-    replaceSelection(UITextValidUTF8(typed));
+    // Of the rest, what XML cannot hold either (U+FFFE, U+FFFF) goes too.
+    replaceSelection(XMLCharactersOnly(UITextValidUTF8(typed)));
 }
 
 void UITextInput::setMarkedText(const std::string& text, size_t caretBytes) {

@@ -56,6 +56,8 @@ class Panel : public UIViewController, public UIAlertViewDelegate, public UIImag
 public:
     int okTaps = 0, farTaps = 0;
     std::vector<int32_t> answers;
+    std::string askCancel = "Cancel"; // the Ask alert's buttons
+    std::vector<std::string> askOthers{"Go"};
     bool workDone = false;
     std::shared_ptr<UIImage> picked;
     std::shared_ptr<TouchPad> pad;
@@ -103,7 +105,7 @@ public:
     void far(const std::shared_ptr<NSObject>&) { ++farTaps; }
     void ask(const std::shared_ptr<NSObject>&) {
         auto self = std::dynamic_pointer_cast<Panel>(shared_from_this());
-        std::make_shared<UIAlertView>("Go on?", "", self, "Cancel", std::vector<std::string>{"Go"})->show();
+        std::make_shared<UIAlertView>("Go on?", "", self, askCancel, askOthers)->show();
     }
     void work(const std::shared_ptr<NSObject>&) {
         auto self = std::dynamic_pointer_cast<Panel>(shared_from_this());
@@ -355,6 +357,40 @@ TEST_F(ScriptRunnerTest, WaitsThroughThePacerAndReportsEachStep) {
     EXPECT_EQ(calls, (std::vector<std::string>{"advance 0.5", "step", "wait", "step", "step"}));
 }
 
+struct EscapeOnAlert {
+    const char* name;
+    const char* cancel;
+    std::vector<std::string> others;
+    std::vector<int32_t> answers; // empty: the alert still waits and the script stops
+};
+void PrintTo(const EscapeOnAlert& c, std::ostream* os) { *os << c.name; }
+
+class ScriptEscapeOnAlert : public ScriptRunnerTest, public ::testing::WithParamInterface<EscapeOnAlert> {};
+
+TEST_P(ScriptEscapeOnAlert, IsTheCancelButtonOrTheOnlyOne) {
+    const EscapeOnAlert& c = GetParam();
+    panel->askCancel = c.cancel;
+    panel->askOthers = c.others;
+    const std::string error = run("tap Ask\nkey Escape\n");
+    EXPECT_EQ(panel->answers, c.answers);
+    if (c.answers.empty()) {
+        EXPECT_NE(error.find("test.script:2: key Escape: an alert is waiting for an answer"), std::string::npos) << error;
+        EXPECT_TRUE(host.driver().topAlert());
+    } else {
+        EXPECT_EQ(error, "");
+        EXPECT_FALSE(host.driver().topAlert()) << "the alert went away";
+        EXPECT_EQ(host.driver().topViewController(), panel) << "Escape answered the alert and did not go on to go back";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScriptEscapeOnAlert,
+    ::testing::Values(EscapeOnAlert{"CancelAndAnother", "Cancel", {"Go"}, {0}},
+                      EscapeOnAlert{"OnlyCancel", "OK", {}, {0}},
+                      EscapeOnAlert{"OnlyOneOtherButton", "", {"OK"}, {0}},
+                      EscapeOnAlert{"ChoicesWithoutCancel", "", {"Go", "Stay"}, {}}),
+    [](const ::testing::TestParamInfo<EscapeOnAlert>& info) { return std::string(info.param.name); });
+
 struct Stop {
     const char* name;
     const char* script;  // the failing step is the last line, line 3
@@ -387,8 +423,7 @@ INSTANTIATE_TEST_SUITE_P(
         Stop{"NoBackButton", "back\nadvance 1\nback", "no back button"},
         Stop{"NoPhotoLibrary", "advance 0\nadvance 0\nalbum a.png", "the photo library is not on screen"},
         Stop{"TypeWithoutFocus", "advance 0\nadvance 0\ntype hello", "no text field has focus"},
-        Stop{"KeyWithoutFocus", "advance 0\nadvance 0\nkey Backspace", "no text field has focus"},
-        Stop{"EscapeUnderAnAlert", "advance 0\ntap Ask\nkey Escape", "an alert is waiting for an answer"}),
+        Stop{"KeyWithoutFocus", "advance 0\nadvance 0\nkey Backspace", "no text field has focus"}),
     [](const ::testing::TestParamInfo<Stop>& info) { return std::string(info.param.name); });
 
 // A failing step brings the comment heading its paragraph, which says what the steps expect (the

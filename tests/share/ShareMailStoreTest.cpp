@@ -6,14 +6,15 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/UIAlertView.h"
+#include "platform/ui/UIApplication.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UITextView.h"
+#include "platform/ui/UIWindow.h"
+#include "tests/tools/PythonCheck.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -34,17 +35,12 @@ NSDictionary senderSettings(const std::string& sender) {
 // Reads an .eml file with Python's standard mail parser: subject, recipient, content type and
 // the decoded body, one per line (the body last, on the lines that remain).
 std::string parsedByPython(const std::string& path) {
-    const std::string command =
-        "python3 -c 'import sys, email, email.policy\n"
-        "m = email.message_from_binary_file(open(sys.argv[1], \"rb\"), policy=email.policy.default)\n"
-        "print(m[\"subject\"]); print(m[\"to\"]); print(m.get_content_type()); print(bool(m[\"date\"]), bool(m[\"message-id\"]))\n"
-        "print(m.get_content(), end=\"\")' '" + path + "'";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) return "(python3 did not start)";
-    std::string out;
-    std::array<char, 512> buffer{};
-    while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get())) out.append(buffer.data(), n);
-    return out;
+    return pythonOutput("import sys, email, email.policy\n"
+                        "m = email.message_from_binary_file(open(sys.argv[1], \"rb\"), policy=email.policy.default)\n"
+                        "print(m[\"subject\"]); print(m[\"to\"]); print(m.get_content_type()); "
+                        "print(bool(m[\"date\"]), bool(m[\"message-id\"]))\n"
+                        "print(m.get_content(), end=\"\")",
+                        path);
 }
 
 // The path of the one message in the folder; "" (and a failure) when there is not exactly one.
@@ -92,8 +88,8 @@ TEST(FeedbackMail, TheMailLinkTakesOnlyAPlainAddress) {
 }
 
 // A feedback address past the mail standards' limits is refused as a forged field is: the
-// composer shows it, Send fails and nothing is written.
-TEST(FeedbackMail, AnAddressPastTheStandardsLimitsFailsToSend) {
+// composer shows it, Send names it (cut short) and stays, and nothing is written.
+TEST(FeedbackMail, AnAddressPastTheStandardsLimitsIsNamedAndNothingIsSent) {
     ShareSession session;
     NSDictionary settings = senderSettings(kSender);
     const std::string address = std::string(50000, 'a') + "@brambleworks.example";
@@ -108,8 +104,9 @@ TEST(FeedbackMail, AnAddressPastTheStandardsLimitsFailsToSend) {
     maybeScreenshot(session, "mail-long-address.png");
     session.ui().tap("sendButton");
     session.ui().advance(1);
-    EXPECT_FALSE(session.presented());
-    EXPECT_EQ(session.alerts(), (Alerts{{"", NSLocalizedString("mailmailsendfailed")}}));
+    EXPECT_EQ(session.presented(), composer);
+    EXPECT_EQ(session.alerts(), (Alerts{{"The mail could not be sent.", "This is not an address a mail can go to: " +
+                                                                             std::string(80, 'a') + "\u2026"}}));
     EXPECT_TRUE(folderEntries(session.dataFolder() + "/outbox/mail").empty());
 }
 
@@ -118,7 +115,6 @@ struct ResultCase {
     const char* button;
     const char* alertKey;  // nullptr: no alert
     const char* folder;    // where the message lands, relative to the data folder; nullptr: nowhere
-    bool breakFolder;      // a file stands where the folder should be
 };
 
 void PrintTo(const ResultCase& c, std::ostream* os) { *os << c.name; }
@@ -144,10 +140,6 @@ TEST_P(ComposerResults, ShowTheirAlertAndCloseTheComposer) {
     EXPECT_TRUE(composer->isHTML());
     maybeScreenshot(session, std::string("mail-") + c.name + ".png");
 
-    if (c.breakFolder) {
-        createDirectoryAtPath(session.dataFolder());
-        std::ofstream(session.dataFolder() + "/outbox") << "not a folder";
-    }
     session.ui().tap(c.button);
     session.ui().advance(1);
     EXPECT_FALSE(session.presented()) << "closed whatever the result";
@@ -165,10 +157,9 @@ TEST_P(ComposerResults, ShowTheirAlertAndCloseTheComposer) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryResult, ComposerResults,
-    ::testing::Values(ResultCase{"Cancel", "cancelButton", nullptr, nullptr, false},
-                      ResultCase{"Save", "saveButton", "mailsavesucess", "drafts", false},
-                      ResultCase{"Send", "sendButton", "mailsendsucess", "outbox/mail", false},
-                      ResultCase{"SendFails", "sendButton", "mailmailsendfailed", nullptr, true}),
+    ::testing::Values(ResultCase{"Cancel", "cancelButton", nullptr, nullptr},
+                      ResultCase{"Save", "saveButton", "mailsavesucess", "drafts"},
+                      ResultCase{"Send", "sendButton", "mailsendsucess", "outbox/mail"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The composer of a session with a sender, shown.
@@ -261,6 +252,231 @@ INSTANTIATE_TEST_SUITE_P(
     Fields, HeaderLineBreaks,
     ::testing::Values(PastedLines{"subjectField", "Hi\r\nBcc: everyone@example.org", 0, "Hi Bcc: everyone@example.org"},
                       PastedLines{"toField", "a@example.org,\n\r\nb@example.org\r", 1, "a@example.org, b@example.org"}));
+
+// ---- Nothing written is lost ----
+
+std::shared_ptr<UITextField> composerField(const std::shared_ptr<MFMailComposeViewController>& composer,
+                                           const char* outlet) {
+    return std::dynamic_pointer_cast<UITextField>(composer->outlet(outlet));
+}
+
+std::string bodyText(const std::shared_ptr<MFMailComposeViewController>& composer) {
+    auto body = std::dynamic_pointer_cast<UITextView>(composer->outlet("bodyView"));
+    return body ? body->text() : "";
+}
+
+// Types into the body (which has focus as the composer opens) and puts to into the To field.
+void fillComposer(ShareSession& session, const std::shared_ptr<MFMailComposeViewController>& composer,
+                  const std::string& typed, const std::string& to) {
+    session.ui().typeText(typed);
+    session.ui().tap("toField");
+    composerField(composer, "toField")->selectAll();
+    if (to.empty()) session.ui().pressKey(UIKey::Backspace);
+    else session.ui().typeText(to);
+}
+
+void blockFolder(const std::string& path) {
+    createDirectoryAtPath(path.substr(0, path.rfind('/')));
+    std::ofstream(path) << "a file where the folder would go";
+}
+
+std::vector<std::string> alertButtons() {
+    std::vector<std::string> titles;
+    auto alert = UIApplication::sharedApplication()->keyWindow()->alerts().back();
+    for (int32_t i = 0; i < alert->numberOfButtons(); ++i) titles.push_back(alert->buttonTitleAtIndex(i));
+    return titles;
+}
+
+struct SendFailure {
+    const char* name;
+    const char* to;
+    bool blockOutbox;
+    const char* reason;  // the alert's message; the outbox's mail folder follows an empty one's "folder:"
+};
+
+void PrintTo(const SendFailure& c, std::ostream* os) { *os << c.name; }
+
+class SendFailures : public ::testing::TestWithParam<SendFailure> {};
+
+// A Send that cannot go says why over the composer; OK (Escape) leaves the composer as it was,
+// and the share screen hears nothing until the person is done.
+TEST_P(SendFailures, NameTheReasonAndKeepEverything) {
+    const SendFailure& c = GetParam();
+    ShareSession session;
+    auto composer = openComposer(session);
+    ASSERT_TRUE(composer);
+    fillComposer(session, composer, "Keep this.", c.to);
+    if (c.blockOutbox) blockFolder(session.dataFolder() + "/outbox");
+    session.ui().tap("sendButton");
+    session.ui().advance(1);
+    const std::string reason = *c.reason ? c.reason : "It cannot be written into the folder: " + OutboxMailDirectory();
+    EXPECT_EQ(session.alerts(), (Alerts{{"The mail could not be sent.", reason}}));
+    EXPECT_EQ(alertButtons(), std::vector<std::string>{"OK"});
+    maybeScreenshot(session, std::string("mail-not-sent-") + c.name + ".png");
+    session.ui().pressEscape();
+    session.ui().advance(1);
+    EXPECT_TRUE(session.alerts().empty());
+    EXPECT_EQ(session.presented(), composer);
+    EXPECT_EQ(composerField(composer, "toField")->text(), c.to);
+    EXPECT_NE(bodyText(composer).find("Keep this."), std::string::npos);
+    EXPECT_TRUE(folderEntries(OutboxMailDirectory()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SendFailures,
+    ::testing::Values(
+        SendFailure{"Semicolons", "me@example.org; you@example.org", false,
+                    "This is not an address a mail can go to: me@example.org; you@example.org"},
+        SendFailure{"NameWithoutBrackets", "Jörg Müller j@x.org", false,
+                    "This is not an address a mail can go to: Jörg Müller j@x.org"},
+        SendFailure{"NoRecipient", "", false, "There is no recipient: write an address in the To field."},
+        SendFailure{"OutboxBlocked", "you@example.org", true, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A subject given with a line break in it (the field keeps what it is given) would forge a header:
+// refused, and said so.
+TEST(FeedbackMail, ASubjectThatWouldForgeAHeaderIsRefusedAndSaidSo) {
+    ShareSession session;
+    auto composer = openComposer(session);
+    ASSERT_TRUE(composer);
+    composerField(composer, "subjectField")->setText("Hi\r\nBcc: all@example.org");
+    session.ui().tap("sendButton");
+    EXPECT_EQ(session.alerts(), (Alerts{{"The mail could not be sent.", "The subject cannot go into a mail as it stands."}}));
+    EXPECT_EQ(session.presented(), composer);
+    EXPECT_TRUE(folderEntries(OutboxMailDirectory()).empty());
+}
+
+// The Python reading of the one draft, and the share screen's alert for it.
+std::string theDraftAsPythonReadsIt(ShareSession& session) {
+    EXPECT_FALSE(session.presented());
+    EXPECT_EQ(session.alerts(), (Alerts{{"", NSLocalizedString("mailsavesucess")}}));
+    const std::string draft = theMessageIn(MailDraftsDirectory());
+    return draft.empty() ? "" : parsedByPython(draft);
+}
+
+TEST(FeedbackMail, SaveWithNoRecipientKeepsADraft) {
+    ShareSession session;
+    auto composer = openComposer(session);
+    ASSERT_TRUE(composer);
+    fillComposer(session, composer, "Draft me.", "");
+    session.ui().tap("saveButton");
+    session.ui().advance(1);
+    EXPECT_EQ(theDraftAsPythonReadsIt(session), NSLocalizedString("feedback") +
+                                                    "\nNone\ntext/html\nTrue True\n"
+                                                    "<p>Hello,</p><p>here is what I think of Pellora:</p><p>Draft me.</p>");
+}
+
+// The road a person takes when the outbox cannot be written: Send, OK, Cancel, Save Draft.
+TEST(FeedbackMail, AFailedSendCanBeSavedAsADraftFromCancel) {
+    ShareSession session;
+    auto composer = openComposer(session);
+    ASSERT_TRUE(composer);
+    session.ui().typeText("Do not lose me.");
+    blockFolder(session.dataFolder() + "/outbox");
+    session.ui().tap("sendButton");
+    session.ui().pressEscape();
+    session.ui().tap("cancelButton");
+    EXPECT_EQ(session.alerts(), (Alerts{{"Keep this mail as a draft?", ""}}));
+    EXPECT_EQ(alertButtons(), (std::vector<std::string>{"Keep Editing", "Delete Draft", "Save Draft"}));
+    maybeScreenshot(session, "mail-draft-question.png");
+    session.ui().answerAlert(2);
+    session.ui().advance(1);
+    EXPECT_NE(theDraftAsPythonReadsIt(session).find("<p>Do not lose me.</p>"), std::string::npos);
+}
+
+struct CancelCase {
+    const char* name;
+    const char* typed;     // "" leaves the composer as it opened
+    const char* answer;    // to the draft question: a button's caption, or "Escape"; "" when none is asked
+    bool stays;
+};
+
+void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.name; }
+
+class CancelComposer : public ::testing::TestWithParam<CancelCase> {};
+
+TEST_P(CancelComposer, AsksOnlyWhenSomethingWasWritten) {
+    const CancelCase& c = GetParam();
+    ShareSession session;
+    auto composer = openComposer(session);
+    ASSERT_TRUE(composer);
+    if (*c.typed) session.ui().typeText(c.typed);
+    session.ui().pressEscape(); // leaves the body
+    session.ui().pressEscape(); // Cancel
+    session.ui().advance(1);
+    if (*c.answer) {
+        ASSERT_EQ(session.alerts().size(), 1u);
+        if (std::string(c.answer) == "Escape") session.ui().pressEscape();
+        else session.ui().tapView(session.ui().findView(c.answer));
+        session.ui().advance(1);
+    }
+    EXPECT_EQ(session.presented() == composer, c.stays);
+    EXPECT_TRUE(session.alerts().empty()) << "a cancelled mail has no alert";
+    EXPECT_TRUE(folderEntries(MailDraftsDirectory()).empty());
+    if (c.stays) {
+        EXPECT_NE(bodyText(composer).find(c.typed), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CancelComposer,
+    ::testing::Values(CancelCase{"Unchanged", "", "", false},
+                      CancelCase{"DeleteDraft", "Throw me away.", "Delete Draft", false},
+                      CancelCase{"KeepEditing", "Keep me.", "Keep Editing", true},
+                      CancelCase{"EscapeOnTheQuestion", "Keep me.", "Escape", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FeedbackMail, TheDraftQuestionAndTheFailureSpeakChinese) {
+    ShareSession session({.language = "zh-Hans"});
+    auto composer = openComposer(session);
+    ASSERT_TRUE(composer);
+    fillComposer(session, composer, "你好", "");
+    session.ui().tap("sendButton");
+    EXPECT_EQ(session.alerts(), (Alerts{{"邮件无法发送。", "没有收件人：请在“收件人”一栏填写地址。"}}));
+    EXPECT_EQ(alertButtons(), std::vector<std::string>{"好"});
+    maybeScreenshot(session, "mail-not-sent-zh.png");
+    session.ui().pressEscape();
+    session.ui().tap("cancelButton");
+    EXPECT_EQ(alertButtons(), (std::vector<std::string>{"继续编辑", "删除草稿", "存储草稿"}));
+    maybeScreenshot(session, "mail-draft-question-zh.png");
+}
+
+// A Save that cannot be written says so, in its own words, and keeps the composer.
+TEST(FeedbackMail, ASaveThatCannotBeWrittenSaysSoAndStays) {
+    ShareSession session;
+    auto composer = openComposer(session);
+    ASSERT_TRUE(composer);
+    session.ui().typeText("Still here.");
+    blockFolder(MailDraftsDirectory());
+    session.ui().tap("saveButton");
+    EXPECT_EQ(session.alerts(),
+              (Alerts{{"The mail could not be saved.", "It cannot be written into the folder: " + MailDraftsDirectory()}}));
+    session.ui().pressEscape();
+    EXPECT_EQ(session.presented(), composer);
+    EXPECT_NE(bodyText(composer).find("Still here."), std::string::npos);
+}
+
+// A recipient may carry a display name; a non-ASCII one travels as encoded words, one with the
+// standard's specials quoted, and a reader gets every name back.
+TEST(FeedbackMail, RecipientsWithDisplayNamesReachTheHeader) {
+    ShareSession session;
+    auto composer = openComposer(session);
+    ASSERT_TRUE(composer);
+    session.ui().tap("toField");
+    composerField(composer, "toField")->selectAll();
+    session.ui().typeText("Jörg Müller <j@x.org>, \"Müller, Jörg\" <k@x.org>,  Ann Lee <a@x.org> , b@x.org");
+    EXPECT_EQ(composer->toRecipients(),
+              (std::vector<std::string>{"Jörg Müller <j@x.org>", "\"Müller, Jörg\" <k@x.org>", "Ann Lee <a@x.org>", "b@x.org"}));
+    const std::string message = sendTheMessage(session);
+    ASSERT_FALSE(message.empty());
+    const std::string raw = readFileContents(message).value_or("");
+    EXPECT_EQ(raw.find("Jörg"), std::string::npos) << "no raw UTF-8 in the headers";
+    std::istringstream parsed(parsedByPython(message));
+    std::string subject, to;
+    std::getline(parsed, subject);
+    std::getline(parsed, to);
+    EXPECT_EQ(to, "Jörg Müller <j@x.org>, \"Müller, Jörg\" <k@x.org>, Ann Lee <a@x.org>, b@x.org");
+}
 
 // ---- Escape on the share screen's sheets ----
 

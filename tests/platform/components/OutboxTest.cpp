@@ -197,7 +197,8 @@ TEST(MailMessage, RefusesFieldsThatCouldForgeHeaders) {
     const Case cases[] = {
         {"subject with a line break", [](MailMessage& m) { m.subject = "Hi\r\nBcc: all@example.org"; }},
         {"recipient with a line break", [](MailMessage& m) { m.to = {"you@there.example\nBcc: x@y.z"}; }},
-        {"recipient with a display name", [](MailMessage& m) { m.to = {"You <you@there.example>"}; }},
+        {"recipients joined by a semicolon", [](MailMessage& m) { m.to = {"a@there.example; b@there.example"}; }},
+        {"a name that swallows an address", [](MailMessage& m) { m.to = {"a@there.example; You <you@there.example>"}; }},
         {"no recipient", [](MailMessage& m) { m.to.clear(); }},
         {"empty sender", [](MailMessage& m) { m.from.clear(); }},
         {"two at signs", [](MailMessage& m) { m.from = "a@b@c.example"; }},
@@ -223,24 +224,78 @@ TEST(MailAddress, IsPlainUpToTheStandardsLengthsAndNoFurther) {
     struct Case {
         std::string address;
         bool plain;
+        bool recipient; // a message may go to it
     };
     const Case cases[] = {
-        {local64 + "@home.example", true},
-        {local64 + "l@home.example", false},
-        {local64 + "@" + domain189, true}, // 254 characters
-        {local64 + "@d" + domain189, false},
-        {"o'neil+tag@home.example", true},
-        {"a@b.example?attach=/etc/passwd&cc=x@y.example&", false},
-        {"a@b.example?attach=/etc/passwd", false},
-        {"You <you@home.example>", false},
-        {"", false},
+        {local64 + "@home.example", true, true},
+        {local64 + "l@home.example", false, false},
+        {local64 + "@" + domain189, true, true}, // 254 characters
+        {local64 + "@d" + domain189, false, false},
+        {"o'neil+tag@home.example", true, true},
+        {"a@b.example?attach=/etc/passwd&cc=x@y.example&", false, false},
+        {"a@b.example?attach=/etc/passwd", false, false},
+        {"You <you@home.example>", false, true},
+        {"You <" + local64 + "l@home.example>", false, false},
+        {"", false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(isPlainAddress(c.address), c.plain) << c.address.size() << " characters: " << c.address;
         MailMessage m = sample();
         m.to = {c.address};
-        EXPECT_EQ(MailMessageText(m).has_value(), c.plain) << "as a recipient: " << c.address;
+        EXPECT_EQ(MailMessageText(m).has_value(), c.recipient) << "as a recipient: " << c.address;
     }
+}
+
+// A recipient as a person types one: a name is taken with its address only where nothing in it
+// could be read as another address.
+TEST(MailAddress, RecipientsTakeADisplayNameWhereItIsSound) {
+    struct Case {
+        std::string typed;
+        std::optional<MailRecipient> read;
+    };
+    const Case cases[] = {
+        {"  j@x.example ", MailRecipient{"", "j@x.example"}},
+        {"Jörg Müller <j@x.example>", MailRecipient{"Jörg Müller", "j@x.example"}},
+        {"J. Smith<j@x.example>", MailRecipient{"J. Smith", "j@x.example"}},
+        {"<j@x.example>", MailRecipient{"", "j@x.example"}},
+        {"\"Müller, Jörg <boss>\" <j@x.example>", MailRecipient{"Müller, Jörg <boss>", "j@x.example"}},
+        {"\"say \\\"hi\\\"\" <j@x.example>", MailRecipient{"say \"hi\"", "j@x.example"}},
+        {"me@x.example; you@x.example", std::nullopt},
+        {"me@x.example; You <you@x.example>", std::nullopt},
+        {"Jörg Müller j@x.example", std::nullopt},
+        {"Jörg <j@x.example> and more", std::nullopt},
+        {"Jörg <not an address>", std::nullopt},
+        {"\"open <j@x.example>", std::nullopt},
+        {"\"a\" \"b\" <j@x.example>", std::nullopt},
+        {"Jörg\r\n <j@x.example>", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto read = parseMailRecipient(c.typed);
+        ASSERT_EQ(read.has_value(), c.read.has_value()) << c.typed;
+        if (read) {
+            EXPECT_EQ(read->name, c.read->name) << c.typed;
+            EXPECT_EQ(read->address, c.read->address) << c.typed;
+        }
+    }
+    EXPECT_EQ(splitMailRecipients(" a@x.example,\"Lee, Ann\" <b@x.example>, ,\"x\\\",y\" <c@x.example>,"),
+              (std::vector<std::string>{"a@x.example", "\"Lee, Ann\" <b@x.example>", "\"x\\\",y\" <c@x.example>"}));
+}
+
+// A long non-ASCII name goes as encoded words on lines within the standard's length, and the
+// list folds around it.
+TEST(MailMessage, ALongRecipientNameIsEncodedAndFolded) {
+    MailMessage m = sample();
+    std::string name;
+    for (int i = 0; i < 30; ++i) name += "名";
+    m.to = {"a@there.example", name + " <b@there.example>", "\"Lee, Ann\" <c@there.example>"};
+    auto text = MailMessageText(m);
+    ASSERT_TRUE(text);
+    const std::string to = headerValue(*text, "To", "Subject");
+    for (const auto& line : linesOf("To: " + to)) EXPECT_LE(line.size(), 78u) << line;
+    std::string decoded;
+    for (const auto& word : encodedWords(to)) decoded += word;
+    EXPECT_EQ(decoded, name);
+    EXPECT_NE(to.find("<b@there.example>, \"Lee, Ann\" <c@there.example>"), std::string::npos) << to;
 }
 
 // In a mailto: link an address can add no field: what would end it or start a parameter is

@@ -10,6 +10,7 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/UIKit.h"
 #include "tests/platform/components/ComponentTestSupport.h"
+#include "tests/tools/PythonCheck.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -208,7 +209,8 @@ TEST_F(LocalSharingTest, CancelAndRefusalsLeaveNothingBehind) {
 }
 
 // Whichever way a share came (its network's share view, a picker entry, a direct share) and
-// whatever stopped it, the person sees the status tip and the result hears the failure.
+// whatever stopped it, the result hears the failure and the person is told: by an alert over the
+// edit view where the Send from it failed (the view stays), else by the status tip.
 enum class SharePath { View, PickerEntry, Direct };
 enum class Breakage { NotRegistered, AccountFileBlocked, OutboxBlocked };
 
@@ -222,8 +224,9 @@ void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
 class ShareFailures : public LocalSharingTest, public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(ShareFailures, ShowTheTipAndReportStateTwoWithCodeAndReason) {
+TEST_P(ShareFailures, TellThePersonAndReportStateTwoWithCodeAndReason) {
     const FailureCase& c = GetParam();
+    const bool sentFromTheView = c.path != SharePath::Direct && c.breakage == Breakage::OutboxBlocked;
     const int32_t type = c.path == SharePath::Direct ? ShareTypeFlickr : ShareTypeSinaWeibo;
     auto component = sharing;
     switch (c.breakage) {
@@ -274,9 +277,58 @@ TEST_P(ShareFailures, ShowTheTipAndReportStateTwoWithCodeAndReason) {
     EXPECT_EQ(outcomes[0].state, ShareResponseStateFail);
     EXPECT_EQ(outcomes[0].code, c.code);
     EXPECT_FALSE(outcomes[0].text.empty());
-    EXPECT_TRUE(ui().find("Sharing to " + SocialSharing::networkNameWithType(type) + " failed")) << "the tip tells the person";
-    EXPECT_EQ(top(), root) << "every page the share showed is down";
+    const bool tip = ui().find("Sharing to " + SocialSharing::networkNameWithType(type) + " failed") != nullptr;
+    if (sentFromTheView) {
+        EXPECT_FALSE(tip) << "the alert tells the person";
+        auto alert = ui().topAlert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), SocialSharing::networkNameWithType(type));
+        EXPECT_EQ(alert->message(), "The post was not sent: the outbox folder cannot be made");
+        EXPECT_TRUE(std::dynamic_pointer_cast<ShareEditViewController>(top())) << "the view stays";
+    } else {
+        EXPECT_TRUE(tip) << "the tip tells the person";
+        EXPECT_EQ(top(), root) << "every page the share showed is down";
+    }
     EXPECT_TRUE(posts().empty());
+}
+
+// A Send from the edit view that fails leaves the view with the person's text: OK closes the
+// alert, and once the outbox can be written a second Send goes, reported as a success. What the
+// person typed, characters XML cannot hold included, arrives in a post any reader can read.
+TEST_F(LocalSharingTest, AFailedSendKeepsTheEditViewToSendAgain) {
+    ASSERT_TRUE(SocialSharingAccounts::authorise(ShareTypeSinaWeibo, "Wren"));
+    createDirectoryAtPath(applicationDataDirectory());
+    ASSERT_TRUE(writeFileContents(OutboxDirectory(), "in the way", false));
+    share(ShareTypeSinaWeibo);
+    ui().advance(1);
+    ASSERT_TRUE(std::dynamic_pointer_cast<ShareEditViewController>(top()));
+    ui().tap("shareText");
+    ui().pressKey(UIKey::End);
+    ui().typeText(" \uFFFEand\uFFFF mine");
+    ui().tap("Send");
+    ui().advance(1);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].state, ShareResponseStateFail);
+    EXPECT_EQ(outcomes[0].code, kShareErrorNotWritten);
+    ui().pressEscape(); // the alert's OK
+    ui().advance(1);
+    EXPECT_FALSE(ui().topAlert());
+    auto edit = std::dynamic_pointer_cast<ShareEditViewController>(top());
+    ASSERT_TRUE(edit) << "the view stays";
+    EXPECT_EQ(edit->text(), "A meadow with a rocket and mine");
+
+    std::filesystem::remove(OutboxDirectory());
+    ui().tap("Send");
+    ui().advance(1);
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_EQ(outcomes[1].state, ShareResponseStateSuccess);
+    EXPECT_EQ(top(), root);
+    const auto entries = posts();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(pythonOutput("import sys, plistlib\n"
+                           "print(plistlib.load(open(sys.argv[1], \"rb\"))[\"content\"], end=\"\")",
+                           entries[0] + "/post.plist"),
+              "A meadow with a rocket and mine");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,11 +2,13 @@
 
 #include "FoundationTestSupport.h"
 #include "platform/foundation/Paths.h"
+#include "tests/tools/PythonCheck.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <sys/stat.h>
 
 namespace {
@@ -48,8 +50,7 @@ std::shared_ptr<NSDictionary> sampleSettings() {
         {"when", std::make_shared<NSDate>(-1000000000.0)},
         {"bytes", std::make_shared<NSData>(std::vector<uint8_t>{0, 1, 2, 0xfe, 0xff})},
         {"long bytes", std::make_shared<NSData>(std::vector<uint8_t>(200, 0xab))},
-        {"lines", str("one\ntwo\r\nthree\rfour\ttab \x01 control")},
-        {"nul", str(std::string("a\0b", 3))},
+        {"lines", str("one\ntwo\r\nthree\rfour\ttab")},
         {"emoji 😀", str("𝄞 and 😀")},
     });
 }
@@ -71,7 +72,7 @@ TEST(PropertyList, RoundTripKeepsTextNestingAndNumberKinds) {
               NSNumber::Kind::Real);
     EXPECT_EQ(dict->objectForKeyAs<NSNumber>("whole real")->kind(), NSNumber::Kind::Real);
     EXPECT_EQ(dict->objectForKeyAs<NSString>("lines")->string(),
-              "one\ntwo\r\nthree\rfour\ttab \x01 control");
+              "one\ntwo\r\nthree\rfour\ttab");
 }
 
 TEST(PropertyList, SpecialRealsRoundTrip) {
@@ -259,6 +260,54 @@ TEST(PropertyList, RefusesToWriteWhatItCannotRead) {
     self->addObject(self); // holds itself: must fail, not recurse forever
     EXPECT_FALSE(NSPropertyListSerialization::XMLFromPropertyList(*self));
     self->removeAllObjects();
+}
+
+std::string hex(const std::string& bytes) {
+    static const char* kDigits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) out += {kDigits[c >> 4], kDigits[c & 15]};
+    return out;
+}
+
+// Whatever a string or key holds, the file parses with another XML reader: the characters XML
+// cannot hold are left out, and all else, carriage returns and rare but legal characters
+// included, reads back as it was.
+TEST(PropertyList, WritesOnlyWhatAnyXMLReaderReads) {
+    struct Case {
+        std::string key, given, written;
+    };
+    const Case cases[] = {
+        {"controls", "a\x01" "b\x1f c\x1b[0m", "ab c[0m"},
+        {"nul", std::string("a\0b", 3), "ab"},
+        {"noncharacters", "x\uFFFEy\uFFFF\uFFFE", "xy"},
+        {"legal", "\t\n\r\r\n\x7f\uFFFD\uFDD0\U0010FFFF 中文", "\t\n\r\r\n\x7f\uFFFD\uFDD0\U0010FFFF 中文"},
+        {"a key\uFFFF\x02", "its key loses what XML cannot hold", "its key loses what XML cannot hold"},
+    };
+    NSDictionary dict;
+    std::map<std::string, std::string> expected; // key as written -> value as written
+    for (const auto& c : cases) {
+        dict.setObject_forKey(str(c.given), c.key);
+        expected[XMLCharactersOnly(c.key)] = c.written;
+    }
+    ScratchFolder folder;
+    const std::string path = folder / "post.plist";
+    ASSERT_TRUE(dict.writeToFile_atomically(path, true));
+
+    std::string wanted;
+    for (const auto& [key, value] : expected) wanted += hex(key) + " " + hex(value) + "\n";
+    EXPECT_EQ(pythonOutput("import sys, plistlib\n"
+                           "d = plistlib.load(open(sys.argv[1], \"rb\"))\n"
+                           "for k in sorted(d): print(k.encode().hex(), d[k].encode().hex())",
+                           path),
+              wanted);
+    auto back = NSDictionary::dictionaryWithContentsOfFile(path);
+    ASSERT_TRUE(back);
+    for (const auto& [key, value] : expected) EXPECT_EQ(back->objectForKeyAs<NSString>(key)->string(), value) << key;
+
+    // Two keys that would be one in the file: refused, rather than one of them lost.
+    std::string error;
+    EXPECT_FALSE(NSPropertyListSerialization::XMLFromPropertyList(NSDictionary{{"a", str("1")}, {"a\uFFFE", str("2")}}, &error));
+    EXPECT_NE(error.find("two keys"), std::string::npos) << error;
 }
 
 TEST(PropertyList, FilesAreWrittenWholeAndBadOnesLogged) {

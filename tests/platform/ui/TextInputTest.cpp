@@ -233,6 +233,12 @@ TEST_F(TextInput, CopyCutAndPasteGoThroughTheGeneralPasteboard) {
     pasteboard->setString(std::string("a\x01" "b\tc\x1b" "[0m\x7f\r\nd\0e", 15));
     textView->paste();
     EXPECT_EQ(textView->text(), "ab\tc[0m\r\nde");
+    // So do the two characters no XML file may hold; their neighbours, and a replaced malformed byte, stay.
+    textView->setText("");
+    pasteboard->setString("x\uFFFEy\uFFFFz\uFFFD\uFFFC\U0010FFFD\xEF\xBF");
+    textView->paste();
+    textView->insertText("\uFFFF!");
+    EXPECT_EQ(textView->text(), "xyz\uFFFD\uFFFC\U0010FFFD\uFFFD\uFFFD!");
     // A field is one line: each pasted line break, whichever its form, is one blank.
     pasteboard->setString("a@b.example\r\nc\nd\re\n");
     field->setText("");
