@@ -388,16 +388,21 @@ CGRect UITextLayout::caretRectForIndex(size_t index, UITextAffinity affinity) co
     return CGRectMake(origin.x + points(strong.x), origin.y + points(strong.y), 0, points(strong.height));
 }
 
-size_t UITextLayout::indexAtPoint(CGPoint point, UITextAffinity* affinity) const {
+UITextLayout::Hit UITextLayout::hitAtPoint(CGPoint point) const {
     // The piece across whose top-to-bottom (or left-to-right) span the point lies.
-    size_t piece = 0;
+    Hit hit;
     const CGFloat along = maxWidth_ > 0 ? point.y : point.x;
-    while (piece + 1 < pieces_.size() && along >= pieces_[piece + 1].offset) ++piece;
+    while (hit.piece + 1 < pieces_.size() && along >= pieces_[hit.piece + 1].offset) ++hit.piece;
+    const CGPoint origin = pieceOrigin(hit.piece);
+    pango_layout_xy_to_index(pieces_[hit.piece].layout.get(), pangoUnits(point.x - origin.x),
+                             pangoUnits(point.y - origin.y), &hit.index, &hit.trailing);
+    return hit;
+}
+
+size_t UITextLayout::indexAtPoint(CGPoint point, UITextAffinity* affinity) const {
+    auto [piece, index, trailing] = hitAtPoint(point);
     const Piece& p = pieces_[piece];
     const CGPoint origin = pieceOrigin(piece);
-    int index = 0, trailing = 0;
-    pango_layout_xy_to_index(p.layout.get(), pangoUnits(point.x - origin.x), pangoUnits(point.y - origin.y), &index,
-                             &trailing);
     size_t at = p.start + std::min(static_cast<size_t>(std::max(index, 0)), p.length);
     const auto line = lineRangeAtIndex(at);
     // Where a line wraps with nothing between it and the next, Pango never answers the trailing
@@ -449,14 +454,9 @@ std::optional<size_t> UITextLayout::indexOnAdjacentLine(size_t index, UITextAffi
 }
 
 std::pair<size_t, size_t> UITextLayout::wordRangeAtPoint(CGPoint point) const {
-    size_t piece = 0;
-    const CGFloat along = maxWidth_ > 0 ? point.y : point.x;
-    while (piece + 1 < pieces_.size() && along >= pieces_[piece + 1].offset) ++piece;
-    const Piece& p = pieces_[piece];
-    const CGPoint origin = pieceOrigin(piece);
-    int index = 0, trailing = 0;
-    pango_layout_xy_to_index(p.layout.get(), pangoUnits(point.x - origin.x), pangoUnits(point.y - origin.y), &index,
-                             &trailing);
+    const Hit hit = hitAtPoint(point);
+    const Piece& p = pieces_[hit.piece];
+    const int index = hit.index;
     const auto offsets = characterOffsets(text_.data() + p.start, p.length);
     if (offsets.size() == 1) return {p.start, p.start};
     // The character under the point (a point past a line's end: its last character).

@@ -109,6 +109,14 @@ private:
     // Stacks the pieces from the first given on.
     void placePieces(size_t from);
     CGPoint pieceOrigin(size_t piece) const;
+    // What lies under a point: the piece across whose span it falls, and Pango's index in that
+    // piece with its trailing count.
+    struct Hit {
+        size_t piece = 0;
+        int index = 0;
+        int trailing = 0;
+    };
+    Hit hitAtPoint(CGPoint point) const;
 
     std::string text_;
     std::shared_ptr<UIFont> font_;

@@ -254,7 +254,7 @@ TEST_F(CommandLine, AnExampleOnAUsedHomeSaysItExpectsAFreshOne) {
     ASSERT_EQ(headless({"--script", folder / "skip.script"}).status, 0);
     ProgramRun run = headless({"--script", sourcePath("examples/tutorial.script"), "--home", home.path()});
     EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_NE(run.output.find("tutorial.script:12: tap Skip: nothing named or showing \"Skip\" is on screen\n"
+    EXPECT_NE(run.output.find("tutorial.script:12: tap skipButton: nothing named or showing \"skipButton\" is on screen\n"
                               "pellora: "),
               std::string::npos)
         << run.output;
