@@ -368,13 +368,13 @@ void MFMailComposeViewController::cancel() {
 
 std::string MFMailComposeViewController::reasonNotWritten(const MailMessage& message) const {
     if (!isPlainAddress(message.from))
-        return localizedText("MailSenderRefused", "The sender address in the settings is not one a mail can go from:") + " " +
-               namedInAlert(message.from);
+        return localizedText("MailSenderRefused", "The sender address in the settings is not one a mail can go from: %@",
+                             {namedInAlert(message.from)});
     if (message.to.empty() && !message.isDraft)
         return localizedText("MailNoRecipient", "There is no recipient: write an address in the To field.");
     for (const auto& to : message.to)
         if (!parseMailRecipient(to))
-            return localizedText("MailRecipientRefused", "This is not an address a mail can go to:") + " " + namedInAlert(to);
+            return localizedText("MailRecipientRefused", "This is not an address a mail can go to: %@", {namedInAlert(to)});
     if (hasLineBreak(message.subject))
         return localizedText("MailSubjectRefused", "The subject cannot go into a mail as it stands.");
     return localizedText("MailNotWritable", "The mail cannot be written as it stands.");
@@ -408,7 +408,7 @@ void MFMailComposeViewController::write(const std::string& folder, MFMailCompose
         return showNotWritten(draft, reasonNotWritten(message));
     }
     auto path = OutboxWriteMessage(folder, *text, &reason);
-    if (!path) return showNotWritten(draft, localizedText("MailFolderRefused", "It cannot be written into the folder:") + " " + folder);
+    if (!path) return showNotWritten(draft, localizedText("MailFolderRefused", "It cannot be written into the folder: %@", {folder}));
     writtenPath_ = *path;
     finish(success, nullptr);
 }

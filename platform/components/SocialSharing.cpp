@@ -521,7 +521,7 @@ void LocalSocialSharing::showShareViewWithType_container_content_statusBarTips_a
                     // alert over it says why, so no tip repeats it.
                     reportStopped(result, shareType, error, false);
                     ComponentShowAlert(networkNameWithType(shareType),
-                                       localizedText("ShareNotSent", "The post was not sent:") + " " + error->errorDescription(),
+                                       localizedText("ShareNotSent", "The post was not sent: %@", {error->errorDescription()}),
                                        localizedText("NotWrittenAlertOK", "OK"),
                                        "", nullptr);
                     return false;
