@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xdotool x11-utils imagemagick xclip
+  ffmpeg locales
   python3
   dpkg-dev desktop-file-utils lintian
 )

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds Pellora and runs every test: a normal build (every
 # test, each program also once shuffled, the include layering check), then AddressSanitizer +
-# UndefinedBehaviorSanitizer (every test but the install and package ones), then ThreadSanitizer
-# for the thread hand-off tests, then a short run of the input fuzzers. Warnings are errors. Each
-# suite builds only the programs it runs. A suite that fails does not stop the others; the run
-# ends with how long each suite took, failed or not, and fails if any did. In CI (CI=true) a test
-# that did not run (skipped, disabled, not started) fails its suite too: install-deps.sh installs
-# every tool the tests need.
+# UndefinedBehaviorSanitizer (every test but the install and package ones) as on a machine set
+# to Chinese (LANG=zh_CN.UTF-8), so that a test or an example assuming English fails, then
+# ThreadSanitizer for the thread hand-off tests, then a short run of the input fuzzers. Warnings
+# are errors. Each suite builds only the programs it runs. A suite that fails does not stop the
+# others; the run ends with how long each suite took, failed or not, and fails if any did. In CI
+# (CI=true) a test that did not run (skipped, disabled, not started) fails its suite too:
+# install-deps.sh installs every tool the tests need.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -52,10 +53,22 @@ run_suite() {
   [ "$outcome" = passed ] || failed+=("$name")
 }
 
+# The language of the machine, as a Chinese user has it: the locale is made where it is missing, so
+# that the tools the tests start behave as they would there.
+chinese=zh_CN.UTF-8
+if ! locale -a 2>/dev/null | grep -qx zh_CN.utf8; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo localedef -i zh_CN -f UTF-8 "$chinese" || echo "test.sh: the $chinese locale cannot be made; the programs still read LANG"
+fi
+
 run_suite release tests_all ""
 # The shuffled whole-program runs check the order of the cases, and the install and package tests
-# the layout, which the release suite did: one packaging per run.
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+# the layout, which the release suite did: one packaging per run. It runs on a machine set to
+# Chinese: every test names the language it needs, and no test may take it from the machine.
+# (An empty variable counts as unset.)
+LANG=$chinese LC_ALL="" LC_MESSAGES="" PELLORA_LANG="" \
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite asan tests_all "-LE shuffled|install" -DPELLORA_SANITIZE=address,undefined -DPELLORA_BUILD_BENCH=OFF
 # The test programs switch the image library's uninstrumented thread pool off under TSan
 # (tests/tools/ThreadSanitizerSetup.cpp), so that only our hand-offs are checked.

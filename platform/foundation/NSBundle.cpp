@@ -102,12 +102,19 @@ void NSBundle::setResourcePath(const std::string& path) {
     tables_.clear();
 }
 
-std::string NSBundle::preferredLocalization() {
-    for (const char* name : {"PELLORA_LANG", "LC_ALL", "LANG"}) {
+std::string NSBundle::preferredLocalizationSetting() {
+    // The order in which the C library picks the language of messages, ours first.
+    for (const char* name : {"PELLORA_LANG", "LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(name);
-        if (value && *value) return std::string(value).rfind("zh", 0) == 0 ? "zh-Hans" : "en";
+        if (value && *value) return std::string(name) + "=" + value;
     }
-    return "en";
+    return "";
+}
+
+std::string NSBundle::preferredLocalization() {
+    const std::string setting = preferredLocalizationSetting();
+    const size_t equals = setting.find('=');
+    return equals != std::string::npos && setting.compare(equals + 1, 2, "zh") == 0 ? "zh-Hans" : "en";
 }
 
 void NSBundle::reloadStringTables() {

@@ -5,8 +5,8 @@
 // the one beside the running program (resourcePathBesideProgram of /proc/self/exe). Everything
 // that reads resources (string tables, pictures, Info.plist) asks resourcePath. String tables are
 // <resources>/<language>.lproj/<table>.strings ("Localizable" when no table is named),
-// language "en" or "zh-Hans": $PELLORA_LANG, else $LC_ALL, else $LANG; a value starting with
-// "zh" gives zh-Hans, anything else en. A language without a folder of its own uses en's.
+// language "en" or "zh-Hans": the first of $PELLORA_LANG, $LC_ALL, $LC_MESSAGES and $LANG that is
+// set and not empty; a value starting with "zh" gives zh-Hans, anything else en. A language without a folder of its own uses en's.
 // Tables are read once and kept.
 //
 //   label->setText(NSLocalizedString("ProcessSymbol"));   // the key itself when absent
@@ -35,6 +35,8 @@ public:
 
     // "en" or "zh-Hans", from the environment now.
     static std::string preferredLocalization();
+    // The setting that chose it, as NAME=VALUE ("LANG=zh_CN.UTF-8"); "" when none is set.
+    static std::string preferredLocalizationSetting();
 
     // The text for key in the table; when absent, value if it is not empty, else the key.
     std::string localizedStringForKey_value_table(const std::string& key, const std::string& value,

@@ -130,7 +130,7 @@ void ScriptRunner::addStandardSteps() {
     addStep("tap", "tap NAME", 1, 1, [this](const ScriptStep& s) {
         const std::string& name = s.arguments[0];
         auto view = driver_.findView(name);
-        if (!view) throw ScriptError("nothing named or showing " + inQuotes(name) + " is on screen");
+        if (!view) throw ScriptError(UIDriver::nothingOnScreen(name));
         if (auto item = driver_.findBarButton(name); item && !item->isEnabled())
             throw ScriptError(inQuotes(name) + " is disabled");
         tapView(view, inQuotes(name));
@@ -182,10 +182,13 @@ void ScriptRunner::addStandardSteps() {
             driver_.answerAlert(static_cast<int32_t>(index));
             return;
         }
-        for (const auto& button : alert->buttons()) {
-            if (button->currentTitle() == answer) {
-                tapView(button, inQuotes(answer));
-                return;
+        // A caption, else a string-table key of one.
+        for (const std::string& caption : {answer, UIDriver::captionForKey(answer)}) {
+            for (const auto& button : alert->buttons()) {
+                if (!caption.empty() && button->currentTitle() == caption) {
+                    tapView(button, inQuotes(answer));
+                    return;
+                }
             }
         }
         throw ScriptError("the alert has no button " + inQuotes(answer));

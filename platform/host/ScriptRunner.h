@@ -5,13 +5,15 @@
 // (outside double quotes). A word with blanks in it goes in double quotes. The steps:
 //
 //   tap NAME                  an outlet of a screen on screen, a bar button or a labelled view
-//                             (by outlet name or caption, as UIDriver::find looks them up)
+//                             (by outlet name, caption or the caption's string-table key, as
+//                             UIDriver::find looks them up)
 //   touch X Y                 a tap at a screen point (points, 320 wide)
 //   drag X1 Y1 X2 Y2 [STEPS]  a finger down at the first point, moved in STEPS (10) steps, lifted
 //                             at the second
 //   swipe left|right          a quick stroke across the middle of the screen in that direction
 //   back                      the navigation bar's back button
-//   alert INDEX|CAPTION       answers the top alert with a button
+//   alert INDEX|CAPTION       answers the top alert with a button (by index from 0, caption or
+//                             the caption's string-table key)
 //   album NAME                on the photo library's screen, picks the album picture of that file
 //                             name
 //   wait                      until the run loop is idle and worker threads are done

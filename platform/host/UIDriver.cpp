@@ -1,5 +1,6 @@
 #include "platform/host/UIDriver.h"
 
+#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSException.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/RunLoop.h"
@@ -45,6 +46,12 @@ std::shared_ptr<UIView> findCaption(const std::shared_ptr<UIView>& view, const s
     return nullptr;
 }
 
+// The caption exactly, else once blanks at either end are ignored.
+std::shared_ptr<UIView> findCaption(const std::shared_ptr<UIView>& window, const std::string& caption) {
+    if (auto view = findCaption(window, caption, false)) return view;
+    return findCaption(window, caption, true);
+}
+
 // The screens on screen, the top one first.
 std::vector<std::shared_ptr<UIViewController>> screensOnScreen(const std::shared_ptr<UIWindow>& window) {
     std::vector<std::shared_ptr<UIViewController>> path;
@@ -69,8 +76,25 @@ std::shared_ptr<NSObject> UIDriver::find(const std::string& name) const {
     window_->layoutIfNeeded(); // bars place their item views when laid out
     for (auto& screen : screensOnScreen(window_))
         if (auto object = screen->outlet(name)) return object;
-    if (auto view = findCaption(window_, name, false)) return view;
-    return findCaption(window_, name, true);
+    if (auto view = findCaption(window_, name)) return view;
+    const std::string text = UIDriver::captionForKey(name);
+    return text.empty() ? nullptr : findCaption(window_, text);
+}
+
+std::string UIDriver::captionForKey(const std::string& key) {
+    const std::string text = NSLocalizedString(key);
+    return text == key ? std::string() : text;
+}
+
+std::string UIDriver::nothingOnScreen(const std::string& name) {
+    const std::string language = NSBundle::preferredLocalization();
+    std::string setting = NSBundle::preferredLocalizationSetting();
+    if (setting.empty()) setting = "as no language is set";
+    else if (setting.rfind("PELLORA_LANG=", 0) == 0) setting = "from " + setting + ", which --lang sets";
+    else setting = "from " + setting;
+    return "nothing named or showing \"" + name + "\" is on screen, whose captions are in " +
+           (language == "zh-Hans" ? "Chinese" : "English") + " (" + language + ", " + setting +
+           "); outlet names and string-table keys name things in every language";
 }
 
 std::shared_ptr<UIView> UIDriver::findView(const std::string& name) const {
@@ -109,9 +133,7 @@ CGPoint UIDriver::centerOnScreen(const std::shared_ptr<UIView>& view) {
 
 std::shared_ptr<UIView> UIDriver::requireView(const std::string& name) const {
     auto view = findView(name);
-    if (!view)
-        throw NSException(NSInvalidArgumentException,
-                          NSStringWithFormat("nothing named or showing \"%s\" is on screen", name.c_str()));
+    if (!view) throw NSException(NSInvalidArgumentException, nothingOnScreen(name));
     return view;
 }
 

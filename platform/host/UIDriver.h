@@ -30,8 +30,15 @@ public:
     std::shared_ptr<UIViewController> topViewController() const;
     // An outlet of a screen on screen (the top screen first, then the screens below it), or
     // else the front-most visible view or bar item showing the caption (exactly, or equal once
-    // blanks at either end are ignored). nullptr when nothing matches.
+    // blanks at either end are ignored), or else one showing the text that the name has as a key
+    // of the string table in the run's language ("setCGFGD" finds "Mark object (keep)" in
+    // English and its Chinese caption in Chinese). nullptr when nothing matches.
     std::shared_ptr<NSObject> find(const std::string& outletOrCaption) const;
+    // The text of the key in the run's language; "" where the string table has no such key.
+    static std::string captionForKey(const std::string& key);
+    // Why nothing was found for a name, with the run's language and the setting that chose it:
+    // a caption written in the other language is the likely cause.
+    static std::string nothingOnScreen(const std::string& name);
     // The view a person would tap for the name: the outlet's view, a bar item's control, or the
     // view showing the caption. nullptr when nothing on screen matches.
     std::shared_ptr<UIView> findView(const std::string& outletOrCaption) const;

@@ -254,8 +254,9 @@ TEST_F(CommandLine, AnExampleOnAUsedHomeSaysItExpectsAFreshOne) {
     ASSERT_EQ(headless({"--script", folder / "skip.script"}).status, 0);
     ProgramRun run = headless({"--script", sourcePath("examples/tutorial.script"), "--home", home.path()});
     EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_NE(run.output.find("tutorial.script:12: tap skipButton: nothing named or showing \"skipButton\" is on screen\n"
-                              "pellora: "),
+    EXPECT_NE(run.output.find("tutorial.script:12: tap skipButton: nothing named or showing \"skipButton\" is on screen, "
+                              "whose captions are in English (en, from PELLORA_LANG=en, which --lang sets); outlet "
+                              "names and string-table keys name things in every language\npellora: "),
               std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("tutorial.script:9: note: The intro shows on a first launch only, so this script "
@@ -278,15 +279,41 @@ TEST_F(CommandLine, PicturesGoToTheHomeFolderElseBesideTheScript) {
     EXPECT_NE(run.output.find("its files are in " + other), std::string::npos) << run.output;
 }
 
-TEST_F(CommandLine, LanguageChoosesTheScreensTexts) {
-    // The picture-source screen's title is the foreground's name in the chosen language.
+// --lang, else the machine's language: PELLORA_LANG, LC_ALL, LC_MESSAGES, LANG, the first set.
+TEST_F(CommandLine, LanguageComesFromTheOptionElseFromTheMachine) {
+    // The picture-source screen's title is the foreground's name in the run's language.
     write("title.script", "advance 1\ntap skipButton\nadvance 1\ntap imageOneButton\nadvance 1\ntap 前景图\n");
-    for (const auto& [lang, status] : {std::pair<std::string, int>{"zh-Hans", 0}, {"en", 1}}) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> option;
+        std::optional<std::string> pelloraLang, lcAll, lang;
+        const char* language;  // what a miss says the captions are in; nullptr where 前景图 shows
+    };
+    const std::nullopt_t unset = std::nullopt;
+    const Case cases[] = {
+        {"ChineseOverAnEnglishMachine", {"--lang", "zh-Hans"}, "en", "en_US.UTF-8", "en_US.UTF-8", nullptr},
+        {"EnglishOverAChineseMachine", {"--lang", "en"}, "zh-Hans", "zh_CN.UTF-8", "zh_CN.UTF-8",
+         "English (en, from PELLORA_LANG=en, which --lang sets)"},
+        {"TheMachinesLang", {}, unset, unset, "zh_CN.UTF-8", nullptr},
+        {"TheMachinesLcAllOverLang", {}, unset, "zh_CN.UTF-8", "en_US.UTF-8", nullptr},
+        {"AnEnglishMachine", {}, unset, unset, "en_US.UTF-8", "English (en, from LANG=en_US.UTF-8)"},
+        {"NoLanguageSet", {}, unset, unset, unset, "English (en, as no language is set)"},
+    };
+    for (const Case& c : cases) {
         ScratchFolder fresh;
-        ProgramRun run = runPellora({"--headless", "--lang", lang, "--home", fresh.path(), "--script",
-                                     folder / "title.script"},
-                                    {{"PELLORA_LANG", lang == "en" ? "zh-Hans" : "en"}});
-        EXPECT_EQ(run.status, status) << lang << "\n" << run.output;
+        std::vector<std::string> arguments = c.option;
+        arguments.insert(arguments.end(), {"--headless", "--script", folder / "title.script"});
+        ProgramRun run = runPellora(arguments, {{"PELLORA_HOME", fresh.path()},
+                                                {"PELLORA_LANG", c.pelloraLang},
+                                                {"LC_ALL", c.lcAll},
+                                                {"LC_MESSAGES", unset},
+                                                {"LANG", c.lang}});
+        EXPECT_EQ(run.status, c.language ? 1 : 0) << c.name << "\n" << run.output;
+        if (c.language) {
+            EXPECT_NE(run.output.find(std::string("\"前景图\" is on screen, whose captions are in ") + c.language),
+                      std::string::npos)
+                << c.name << "\n" << run.output;
+        }
     }
 }
 

@@ -113,8 +113,15 @@ void expectTheRocketBesideTheHorse(ExampleRun& example) {
     EXPECT_GT(brightness(result), brightness(background) + 25);
 }
 
-TEST(ExampleScript, CutsTheRocketAndBlendsItBesideTheHorse) {
-    ExampleRun example("en");
+// The examples name what they tap in a way that holds in every language: each runs in both.
+class ExampleScript : public ::testing::TestWithParam<const char*> {};
+
+std::string languageName(const ::testing::TestParamInfo<const char*>& info) {
+    return info.param[0] == 'e' ? "English" : "Chinese";
+}
+
+TEST_P(ExampleScript, CutsTheRocketAndBlendsItBesideTheHorse) {
+    ExampleRun example(GetParam());
     ASSERT_NO_FATAL_FAILURE(example.run("cut-and-blend.script"));
     ASSERT_NO_FATAL_FAILURE(expectTheRocketBesideTheHorse(example));
     HeadlessHost& host = example.host;
@@ -135,8 +142,8 @@ TEST(ExampleScript, CutsTheRocketAndBlendsItBesideTheHorse) {
 }
 
 // The same road from the camera, with a video of the rocket's scene standing in for it.
-TEST(ExampleScript, StartsFromTheCameraWithAVideoAsTheDevice) {
-    ExampleRun example("en");
+TEST_P(ExampleScript, StartsFromTheCameraWithAVideoAsTheDevice) {
+    ExampleRun example(GetParam());
     const cv::Mat rocket = cv::imread(NSBundle::mainBundle().resourcePath() + "/logo1.jpg", cv::IMREAD_COLOR);
     ASSERT_FALSE(rocket.empty());
     const std::string video = example.folder / "rocket.avi";
@@ -150,9 +157,7 @@ TEST(ExampleScript, StartsFromTheCameraWithAVideoAsTheDevice) {
     ASSERT_NO_FATAL_FAILURE(expectTheRocketBesideTheHorse(example));
 }
 
-} // namespace
-
-namespace {
+INSTANTIATE_TEST_SUITE_P(Languages, ExampleScript, ::testing::Values("en", "zh-Hans"), languageName);
 
 class TutorialScript : public ::testing::TestWithParam<const char*> {};
 
@@ -162,7 +167,6 @@ TEST_P(TutorialScript, RunsToItsEndInEitherLanguageAndReturnsToTheEditor) {
     EXPECT_TRUE(std::dynamic_pointer_cast<ViewController>(example.host.driver().topViewController()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, TutorialScript, ::testing::Values("en", "zh-Hans"),
-                         [](const auto& info) { return std::string(info.param[0] == 'e' ? "English" : "Chinese"); });
+INSTANTIATE_TEST_SUITE_P(Languages, TutorialScript, ::testing::Values("en", "zh-Hans"), languageName);
 
 } // namespace

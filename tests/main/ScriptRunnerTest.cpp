@@ -1,6 +1,7 @@
 // Scripts through the headless host: how lines are read and refused, what each step does to the
 // screens, where a run stops and what it says, and where files may be written.
 #include "platform/components/ImagePickerController.h"
+#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/host/HeadlessHost.h"
@@ -284,6 +285,55 @@ TEST_F(ScriptRunnerTest, AnswersAlertsByIndexAndByCaption) {
     EXPECT_EQ(panel->answers, (std::vector<int32_t>{1, 0}));
     EXPECT_EQ(panel->okTaps, 1);
 }
+
+// The run's language, as --lang (PELLORA_LANG) or the machine (LC_ALL, LC_MESSAGES, LANG) sets it.
+struct RunLanguage {
+    const char* name;
+    std::optional<std::string> pelloraLang, lang;
+    const char* otherCaption;  // a caption of the same control in the other language
+    const char* says;          // how a miss names the language
+};
+void PrintTo(const RunLanguage& c, std::ostream* os) { *os << c.name; }
+
+class ScriptLanguage : public ScriptRunnerTest, public ::testing::WithParamInterface<RunLanguage> {
+protected:
+    ScopedEnv pelloraLang_{"PELLORA_LANG", GetParam().pelloraLang}, lcAll_{"LC_ALL", std::nullopt},
+        lcMessages_{"LC_MESSAGES", std::nullopt}, lang_{"LANG", GetParam().lang};
+};
+
+// A control without an outlet is named in every language by the string-table key of its caption,
+// and by the caption as shown; a caption of the other language finds nothing, and the run says
+// which language its captions are in and what set it.
+TEST_P(ScriptLanguage, KeysNameControlsInEveryLanguageAndAMissSaysTheLanguage) {
+    const RunLanguage& c = GetParam();
+    auto usePhoto = UIButton::buttonWithType(UIButtonTypeCustom);
+    usePhoto->setFrame(CGRectMake(120, 160, 90, 30));
+    usePhoto->setTitle_forState(NSLocalizedString("ImagePickerUsePhoto"), UIControlStateNormal);
+    usePhoto->addTarget_action_forControlEvents(panel.get(), &Panel::ok, UIControlEventTouchUpInside);
+    panel->view()->addSubview(usePhoto);
+    panel->askOthers = {NSLocalizedString("ImagePickerRetake")};
+
+    ASSERT_EQ(run("tap ImagePickerUsePhoto\ntap \"" + usePhoto->currentTitle() + "\"\n"), "");
+    EXPECT_EQ(panel->okTaps, 2);
+    ASSERT_EQ(run("tap Ask\nalert ImagePickerRetake\n"), "");
+    EXPECT_EQ(panel->answers, (std::vector<int32_t>{1})) << "an alert's button by its key";
+
+    const std::string error = run(std::string("tap \"") + c.otherCaption + "\"\n");
+    EXPECT_NE(error.find(std::string("nothing named or showing \"") + c.otherCaption +
+                         "\" is on screen, whose captions are in " + c.says + "); outlet names and string-table keys"),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(panel->okTaps, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScriptLanguage,
+    ::testing::Values(
+        RunLanguage{"English", "en", "zh_CN.UTF-8", "使用照片", "English (en, from PELLORA_LANG=en, which --lang sets"},
+        RunLanguage{"Chinese", "zh-Hans", std::nullopt, "Use Photo", "Chinese (zh-Hans, from PELLORA_LANG=zh-Hans, which --lang sets"},
+        RunLanguage{"TheMachinesChinese", std::nullopt, "zh_CN.UTF-8", "Use Photo", "Chinese (zh-Hans, from LANG=zh_CN.UTF-8"},
+        RunLanguage{"NoneSet", std::nullopt, std::nullopt, "使用照片", "English (en, as no language is set"}),
+    [](const ::testing::TestParamInfo<RunLanguage>& info) { return std::string(info.param.name); });
 
 TEST_F(ScriptRunnerTest, ShakeJoltsTheAccelerometerAndSettlesBackToRest) {
     struct Samples : UIAccelerometerDelegate {

@@ -3,7 +3,8 @@
 # with no PELLORA_RESOURCES: it must find its own resources.
 #   install: cmake --install into a scratch prefix; the desktop entry validates, the icons are
 #            at their sizes, and the installed program draws the intro, the editor and the scene
-#            catalogue exactly as the build tree's program does, with no picture missing.
+#            catalogue exactly as the build tree's program does, with no picture missing; the
+#            installed examples run to their end as the README runs them, in either language.
 #   package: cpack -G DEB; the control fields name the libraries it links and the font, the
 #            file list holds the program, resources, desktop entry, icons and documents under /usr
 #            only, every file and the archive carry the changelog's date, lintian --pedantic notes
@@ -24,7 +25,7 @@ reference_program=$(realpath "$3")
 hardening=${4:-hardened}
 
 tools=(cmp)
-[ "$mode" = install ] && tools+=(desktop-file-validate)
+[ "$mode" = install ] && tools+=(desktop-file-validate ffmpeg)
 [ "$mode" = package ] && tools+=(cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog lintian readelf)
 for tool in "${tools[@]}"; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -91,6 +92,79 @@ check_program() {
     fail "without its resources: $(tail -n 5 "$work/bare/log")"
 }
 
+# The installed examples, each from a fresh home and a folder of its own, as the README runs
+# them. run_example NAME SCRIPT LANGUAGE, where LANGUAGE is --lang's value on a machine set to the
+# other language, or "machine" for a machine set to Chinese (LANG=zh_CN.UTF-8) and no --lang.
+run_example() {
+  local name=$1 script=$2 language=$3 home="$work/examples/$1"
+  local machine=zh_CN.UTF-8 how=(--lang "$language")
+  case $language in
+  machine) how=() ;;
+  zh-Hans) machine=en_US.UTF-8 ;;
+  esac
+  mkdir -p "$work/examples/cwd" "$home"
+  # The camera is a video of the rocket's scene, made by the README's recipe.
+  if [ "$script" = camera-cut-and-blend.script ]; then
+    mkdir -p "$home/config"
+    cat >"$home/config/Settings.plist" <<PLIST
+<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+	<key>Camera</key>
+	<dict>
+		<key>Device</key>
+		<string>$work/examples/rocket.avi</string>
+	</dict>
+</dict>
+</plist>
+PLIST
+  fi
+  (cd "$work/examples/cwd" &&
+    env -u PELLORA_RESOURCES -u PELLORA_HOME -u PELLORA_LANG -u LC_ALL -u LC_MESSAGES LANG="$machine" \
+      "$prefix/bin/pellora" --headless --script "$prefix/share/doc/pellora/examples/$script" --home "$home" "${how[@]}") \
+    >"$home.log" 2>&1 || fail "the installed $script failed ($language): $(tail -n 3 "$home.log")"
+}
+
+# The pictures NAME and OTHER wrote are the same.
+same_pictures() { # NAME OTHER PICTURE...
+  local name=$1 other=$2
+  shift 2
+  for picture in "$@"; do
+    cmp -s "$work/examples/$name/$picture" "$work/examples/$other/$picture" ||
+      fail "$picture of the $name example differs from the $other one's"
+  done
+}
+
+check_examples() {
+  mkdir -p "$work/examples"
+  ffmpeg -loglevel error -loop 1 -i "$prefix/share/pellora/resources/logo1.jpg" -t 3 -r 10 -c:v mjpeg -q:v 3 \
+    "$work/examples/rocket.avi" >"$work/ffmpeg.log" 2>&1 || fail "ffmpeg could not make the camera's video"
+  for language in en zh-Hans machine; do
+    run_example "blend-$language" cut-and-blend.script "$language"
+    run_example "camera-$language" camera-cut-and-blend.script "$language"
+    run_example "tutorial-$language" tutorial.script "$language"
+  done
+  run_example share-en share-english.script en
+  run_example share-zh share-chinese.script zh-Hans
+  # The language changes the screens, not the pictures made; a machine set to Chinese gives the
+  # Chinese screens.
+  for language in zh-Hans machine; do
+    same_pictures "blend-$language" blend-en result.png edited.png
+    same_pictures "camera-$language" camera-en result.png
+  done
+  same_pictures blend-machine blend-zh-Hans 02-editor.png 15-photo-editor-edited.png 18-share.png
+  same_pictures tutorial-machine tutorial-zh-Hans tutorial-1.png
+  ! cmp -s "$work/examples/blend-en/02-editor.png" "$work/examples/blend-zh-Hans/02-editor.png" ||
+    fail "the English and Chinese editors look the same"
+  for name in blend-en blend-zh-Hans blend-machine; do
+    [ "$(ls "$work/examples/$name/data/album" | wc -l)" -eq 1 ] || fail "the $name example saved no picture to the album"
+  done
+  for name in share-en share-zh; do
+    [ -n "$(ls "$work/examples/$name/data/outbox")" ] || fail "the $name example left nothing in the outbox"
+  done
+}
+
 png_size() { # width x height from the PNG header
   local bytes
   read -r -a bytes < <(od -An -tu1 -j16 -N8 "$1")
@@ -116,6 +190,7 @@ install)
     [ "$(png_size "$icon")" = "${size}x${size}" ] || fail "$icon is $(png_size "$icon")"
   done
   check_program "$prefix/bin/pellora"
+  check_examples
   ;;
 package)
   cpack -G DEB -B "$work/package" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The window host on a virtual X display (Xvfb), checked against the headless host:
-#   1. the example script run in the window ends on the very frame the headless run ends on;
+#   1. the example script run in the window ends on the very frame the headless run ends on, in
+#      either language, with the same pictures in both;
 #   2. a mouse drag sent with xdotool moves the selection rectangle exactly as the same drag in a
 #      headless script does;
 #   3. a click is a tap, and Escape is the back button;
@@ -10,7 +11,8 @@
 #      line, as what Ctrl+C then puts on the desktop's clipboard shows; a Chinese text typed
 #      into it (through the window's text input) is exactly what the sent mail's body carries;
 #   6. SIGTERM (as the close button) ends the program with status 0.
-# Every wait has a time limit. Exit 77 (skipped) when a tool is missing.
+# Every run names its language (English but in step 1), so the machine's does not matter. Every
+# wait has a time limit. Exit 77 (skipped) when a tool is missing.
 #
 # usage: window_test.sh PELLORA_BINARY SOURCE_DIR
 set -uo pipefail
@@ -64,8 +66,11 @@ wait_for 15 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n 1 "$work/display")"
 echo "display $DISPLAY"
 
+# The language of the runs.
+lang=en
+
 headless() { # script home
-  timeout 120 "$pellora" --headless --script "$1" --home "$2" >"$work/headless.log" 2>&1 ||
+  timeout 120 "$pellora" --headless --lang "$lang" --script "$1" --home "$2" >"$work/headless.log" 2>&1 ||
     fail "the headless run of $(basename "$1") failed"
 }
 
@@ -73,7 +78,7 @@ start_window() { # script home log
   # --foreground: timeout passes our SIGTERM on once. Without it, it also signals its whole
   # process group, and a second SIGTERM that lands after the program has shut its window down
   # (and the toolkit has put the default action back) kills it with status 143.
-  timeout --foreground 240 "$pellora" --script "$1" --home "$2" >"$3" 2>&1 &
+  timeout --foreground 240 "$pellora" --lang "$lang" --script "$1" --home "$2" >"$3" 2>&1 &
   app_pid=$!
 }
 
@@ -110,21 +115,29 @@ stop_window() {
 
 # --- 1. the example script: the window's last frame is the headless run's last screenshot ---
 example="$source_dir/examples/cut-and-blend.script"
-headless "$example" "$work/headless-home"
-start_window "$example" "$work/window-home" "$work/window.log"
-wait_for_script "$work/window.log"
 # The script's last screenshot: nothing it does after that changes the screen.
-final="$work/headless-home/$(awk '$1 == "screenshot" { shot = $2 } END { print shot }' "$example")"
-wait_for 20 shows "$final" || fail "the window's frame differs from the headless screenshot ($(compare -metric AE "$work/frame.png" "$final" null: 2>&1) pixels)"
-cmp -s "$work/headless-home/result.png" "$work/window-home/result.png" || fail "the blended pictures differ"
-cmp -s "$work/headless-home/edited.png" "$work/window-home/edited.png" || fail "the edited pictures differ"
-stop_window
-echo "ok: the example script ends on the headless run's frame"
+last_shot=$(awk '$1 == "screenshot" { shot = $2 } END { print shot }' "$example")
+for lang in en zh-Hans; do
+  headless "$example" "$work/headless-home-$lang"
+  start_window "$example" "$work/window-home-$lang" "$work/window-$lang.log"
+  wait_for_script "$work/window-$lang.log"
+  final="$work/headless-home-$lang/$last_shot"
+  wait_for 20 shows "$final" || fail "the window's frame differs from the headless screenshot in $lang ($(compare -metric AE "$work/frame.png" "$final" null: 2>&1) pixels)"
+  for picture in result edited; do
+    cmp -s "$work/headless-home-$lang/$picture.png" "$work/window-home-$lang/$picture.png" ||
+      fail "the $picture pictures of the headless run and the window differ in $lang"
+    cmp -s "$work/headless-home-en/$picture.png" "$work/window-home-$lang/$picture.png" ||
+      fail "the $picture picture in $lang differs from the English one"
+  done
+  stop_window
+  echo "ok: the example script ends on the headless run's frame ($lang)"
+done
+lang=en
 
 # --- 2. an xdotool drag moves the selection rectangle like a scripted drag ---
 cat >"$work/foreground.script" <<'EOF'
 advance 0.5
-tap Skip
+tap skipButton
 advance 0.5
 tap imageOneButton
 advance 0.5
@@ -154,7 +167,7 @@ stop_window
 # --- 3. a click is a tap, and Escape is the back button ---
 cat >"$work/picker.script" <<'EOF'
 advance 0.5
-tap Skip
+tap skipButton
 advance 0.5
 screenshot editor.png
 tap imageOneButton

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace {
 
 class GuideTest : public ::testing::Test {
@@ -139,11 +141,21 @@ TEST_F(GuideTest, TheEnterButtonOnTheLastPageHidesTheGuideAndRecordsItWasSeen) {
     EXPECT_EQ(guide->pageScroll()->contentOffset(), CGPointMake(0, 0)) << "showing again starts at the first page";
 }
 
-TEST_F(GuideTest, FivePagesOfTheModesPicturesAndTheEnterButton) {
+struct GuideLanguage {
+    const char* language;
+    std::array<const char*, 5> pages;  // the pictures of the language's mode
+};
+
+class GuidePages : public GuideTest, public ::testing::WithParamInterface<GuideLanguage> {
+protected:
+    ScopedEnv lang_{"PELLORA_LANG", GetParam().language};
+};
+
+TEST_P(GuidePages, FivePagesOfTheModesPicturesAndTheEnterButton) {
     auto guide = CorvessaViewController::sharedGuide();
     const auto& pages = guide->pageScroll()->subviews();
     ASSERT_EQ(pages.size(), 5u);
-    const char* names[] = {"111", "112", "113", "114", "115"};  // the tests run in English
+    const auto& names = GetParam().pages;
     for (size_t i = 0; i < pages.size(); ++i) {
         EXPECT_EQ(pages[i]->frame(), CGRectMake(320.0 * i, 0, 320, 568));
         ASSERT_TRUE(pages[i]->backgroundColor());
@@ -166,5 +178,12 @@ TEST_F(GuideTest, FivePagesOfTheModesPicturesAndTheEnterButton) {
     EXPECT_EQ(UIFlatButton::appearance().faceColorForState(UIControlStateDisabled)->description(),
               UIColor::colorWithWhite_alpha(0.75, 1)->description());
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, GuidePages,
+                         ::testing::Values(GuideLanguage{"en", {"111", "112", "113", "114", "115"}},
+                                           GuideLanguage{"zh-Hans", {"1", "2", "3", "4", "5"}}),
+                         [](const ::testing::TestParamInfo<GuideLanguage>& info) {
+                             return std::string(info.param.language == std::string("en") ? "English" : "Chinese");
+                         });
 
 }  // namespace

@@ -200,6 +200,8 @@ protected:
     }
     cv::Size shownSize() const { return PhotoEditorPixelsOfImage(editor->image()).size(); }
 
+    // The cases tap the English captions; a Chinese run sets its own language on top.
+    ScopedEnv lang_{"PELLORA_LANG", "en"};
     HeadlessHost host;
     UIDriver& ui = host.driver();
     std::shared_ptr<UIViewController> root = std::make_shared<UIViewController>();

@@ -246,9 +246,13 @@ TEST(ShareContent, PicturesFromImagesAndFiles) {
 }
 
 TEST(ShareContent, NetworkNamesAndIcons) {
-    EXPECT_EQ(SocialSharing::networkNameWithType(ShareTypeSinaWeibo), "Sina Weibo");
-    EXPECT_EQ(SocialSharing::networkNameWithType(ShareTypeFlickr), "Flickr");
-    EXPECT_EQ(SocialSharing::networkNameWithType(999), "");
+    // Names in the run's language; a network known by its own name keeps it in both.
+    for (const auto& [language, sinaWeibo] : {std::pair<const char*, const char*>{"en", "Sina Weibo"}, {"zh-Hans", "新浪微博"}}) {
+        ScopedEnv lang("PELLORA_LANG", language);
+        EXPECT_EQ(SocialSharing::networkNameWithType(ShareTypeSinaWeibo), sinaWeibo);
+        EXPECT_EQ(SocialSharing::networkNameWithType(ShareTypeFlickr), "Flickr");
+        EXPECT_EQ(SocialSharing::networkNameWithType(999), "");
+    }
     auto icon = SocialSharing::networkIconWithType(ShareTypeTencentWeibo);
     ASSERT_TRUE(icon);
     EXPECT_EQ(icon->size().width, 57);

@@ -108,25 +108,31 @@ protected:
 
 TEST_F(LocalizedStringTest, LanguageComesFromTheEnvironment) {
     struct Case {
-        std::optional<std::string> pelloraLang, lcAll, lang;
+        std::optional<std::string> pelloraLang, lcAll, lcMessages, lang;
         const char* expected;
+        const char* setting;  // the one that chose it
     };
+    const std::nullopt_t unset = std::nullopt;
     const Case cases[] = {
-        {std::nullopt, std::nullopt, std::nullopt, "en"},
-        {std::nullopt, std::nullopt, "zh_CN.UTF-8", "zh-Hans"},
-        {std::nullopt, std::nullopt, "zh_TW.UTF-8", "zh-Hans"},
-        {std::nullopt, std::nullopt, "de_DE.UTF-8", "en"},
-        {std::nullopt, "zh_CN.UTF-8", "en_US.UTF-8", "zh-Hans"},
-        {std::nullopt, "C", "zh_CN.UTF-8", "en"},
-        {std::nullopt, "", "zh_CN.UTF-8", "zh-Hans"}, // empty means unset
-        {"en", "zh_CN.UTF-8", "zh_CN.UTF-8", "en"},
-        {"zh-Hans", std::nullopt, "en_US.UTF-8", "zh-Hans"},
+        {unset, unset, unset, unset, "en", ""},
+        {unset, unset, unset, "zh_CN.UTF-8", "zh-Hans", "LANG=zh_CN.UTF-8"},
+        {unset, unset, unset, "zh_TW.UTF-8", "zh-Hans", "LANG=zh_TW.UTF-8"},
+        {unset, unset, unset, "de_DE.UTF-8", "en", "LANG=de_DE.UTF-8"},
+        {unset, unset, "zh_CN.UTF-8", "en_US.UTF-8", "zh-Hans", "LC_MESSAGES=zh_CN.UTF-8"},
+        {unset, "en_US.UTF-8", "zh_CN.UTF-8", "zh_CN.UTF-8", "en", "LC_ALL=en_US.UTF-8"},
+        {unset, "zh_CN.UTF-8", unset, "en_US.UTF-8", "zh-Hans", "LC_ALL=zh_CN.UTF-8"},
+        {unset, "C", unset, "zh_CN.UTF-8", "en", "LC_ALL=C"},
+        {unset, "", "", "zh_CN.UTF-8", "zh-Hans", "LANG=zh_CN.UTF-8"}, // empty means unset
+        {"en", "zh_CN.UTF-8", "zh_CN.UTF-8", "zh_CN.UTF-8", "en", "PELLORA_LANG=en"},
+        {"zh-Hans", unset, unset, "en_US.UTF-8", "zh-Hans", "PELLORA_LANG=zh-Hans"},
     };
     for (const Case& c : cases) {
-        ScopedEnv a("PELLORA_LANG", c.pelloraLang), b("LC_ALL", c.lcAll), d("LANG", c.lang);
-        EXPECT_EQ(NSBundle::preferredLocalization(), c.expected)
-            << c.pelloraLang.value_or("-") << " " << c.lcAll.value_or("-") << " "
-            << c.lang.value_or("-");
+        ScopedEnv a("PELLORA_LANG", c.pelloraLang), b("LC_ALL", c.lcAll), m("LC_MESSAGES", c.lcMessages),
+            d("LANG", c.lang);
+        const std::string what = c.pelloraLang.value_or("-") + " " + c.lcAll.value_or("-") + " " +
+                                 c.lcMessages.value_or("-") + " " + c.lang.value_or("-");
+        EXPECT_EQ(NSBundle::preferredLocalization(), c.expected) << what;
+        EXPECT_EQ(NSBundle::preferredLocalizationSetting(), c.setting) << what;
     }
 }
 
