@@ -46,6 +46,9 @@ fail() {
 }
 trap 'fail "stopped (out of time?)"' TERM
 
+# shellcheck source=settings.sh
+source "$source_dir/tests/main/settings.sh"
+
 sizes=(16 24 32 48 64 128 256 512)
 cat >"$work/screens.script" <<'SCRIPT'
 advance 0.5
@@ -105,20 +108,7 @@ run_example() {
   mkdir -p "$work/examples/cwd" "$home"
   # The camera is a video of the rocket's scene, made by the README's recipe.
   if [ "$script" = camera-cut-and-blend.script ]; then
-    mkdir -p "$home/config"
-    cat >"$home/config/Settings.plist" <<PLIST
-<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
-<plist version="1.0">
-<dict>
-	<key>Camera</key>
-	<dict>
-		<key>Device</key>
-		<string>$work/examples/rocket.avi</string>
-	</dict>
-</dict>
-</plist>
-PLIST
+    write_setting "$home/config/Settings.plist" Camera Device "$work/examples/rocket.avi"
   fi
   (cd "$work/examples/cwd" &&
     env -u PELLORA_RESOURCES -u PELLORA_HOME -u PELLORA_LANG -u LC_ALL -u LC_MESSAGES LANG="$machine" \

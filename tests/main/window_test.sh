@@ -27,6 +27,9 @@ for tool in Xvfb xdotool xprop import compare timeout python3 xclip; do
   fi
 done
 
+# shellcheck source=settings.sh
+source "$source_dir/tests/main/settings.sh"
+
 work=$(mktemp -d)
 xvfb_pid=""
 app_pid=""
@@ -233,20 +236,7 @@ echo "ok: what is typed into the compose sheet is what is posted; the window sho
 
 # --- 5. a Chinese text in the mail composer ---
 # The composer shows only with a sender address set; its body has focus, the caret at its end.
-mkdir -p "$work/mail-home/config"
-cat >"$work/mail-home/config/Settings.plist" <<'PLIST'
-<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
-<plist version="1.0">
-<dict>
-	<key>MailComposer</key>
-	<dict>
-		<key>SenderAddress</key>
-		<string>tester@example.org</string>
-	</dict>
-</dict>
-</plist>
-PLIST
+write_setting "$work/mail-home/config/Settings.plist" MailComposer SenderAddress tester@example.org
 { cat "$work/share.script"; printf 'tap feedbackbutton\nadvance 0.5\n'; } >"$work/mail.script"
 start_window "$work/mail.script" "$work/mail-home" "$work/mail.log"
 wait_for_script "$work/mail.log"
