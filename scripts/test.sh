@@ -2,7 +2,7 @@
 # Sets up a fresh Debian 12 machine, builds Pellora and runs every test: a normal build (every
 # test, each program also once shuffled, the include layering check), then AddressSanitizer +
 # UndefinedBehaviorSanitizer (every test but the install and package ones) as on a machine set
-# to Chinese (LANG=zh_CN.UTF-8), so that a test or an example assuming English fails, then
+# to Chinese (LANG=zh_CN.UTF-8), so that a test assuming English without setting it fails, then
 # ThreadSanitizer for the thread hand-off tests, then a short run of the input fuzzers. Warnings
 # are errors. Each suite builds only the programs it runs. A suite that fails does not stop the
 # others; the run ends with how long each suite took, failed or not, and fails if any did. In CI
@@ -56,10 +56,11 @@ run_suite() {
 # The language of the machine, as a Chinese user has it: the locale is made where it is missing, so
 # that the tools the tests start behave as they would there.
 chinese=zh_CN.UTF-8
-if ! locale -a 2>/dev/null | grep -qx zh_CN.utf8; then
+if ! locale -a 2>/dev/null | grep -x zh_CN.utf8 >/dev/null; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo localedef -i zh_CN -f UTF-8 "$chinese" || echo "test.sh: the $chinese locale cannot be made; the programs still read LANG"
+  $sudo localedef -i zh_CN -f UTF-8 "$chinese" ||
+    echo "test.sh: the $chinese locale cannot be made; that suite still sets LANG=$chinese, but the tools it starts fall back to C" >&2
 fi
 
 run_suite release tests_all ""

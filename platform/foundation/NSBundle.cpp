@@ -103,7 +103,7 @@ void NSBundle::setResourcePath(const std::string& path) {
 }
 
 std::string NSBundle::preferredLocalizationSetting() {
-    // The order in which the C library picks the language of messages, ours first.
+    // Ours first, then the locale variables in the order POSIX gives them for messages.
     for (const char* name : {"PELLORA_LANG", "LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(name);
         if (value && *value) return std::string(name) + "=" + value;

@@ -191,7 +191,8 @@ void ScriptRunner::addStandardSteps() {
                 }
             }
         }
-        throw ScriptError("the alert has no button " + inQuotes(answer));
+        throw ScriptError("the alert has no button " + inQuotes(answer) + "; captions are matched in " +
+                          UIDriver::captionLanguage() + "; string-table keys work in either language");
     });
     addStep(
         "album", "album NAME", 1, 1,

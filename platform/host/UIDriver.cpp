@@ -86,15 +86,18 @@ std::string UIDriver::captionForKey(const std::string& key) {
     return text == key ? std::string() : text;
 }
 
-std::string UIDriver::nothingOnScreen(const std::string& name) {
+std::string UIDriver::captionLanguage() {
     const std::string language = NSBundle::preferredLocalization();
-    std::string setting = NSBundle::preferredLocalizationSetting();
-    if (setting.empty()) setting = "as no language is set";
-    else if (setting.rfind("PELLORA_LANG=", 0) == 0) setting = "from " + setting + ", which --lang sets";
-    else setting = "from " + setting;
-    return "nothing named or showing \"" + name + "\" is on screen, whose captions are in " +
-           (language == "zh-Hans" ? "Chinese" : "English") + " (" + language + ", " + setting +
-           "); outlet names and string-table keys name things in every language";
+    const std::string setting = NSBundle::preferredLocalizationSetting();
+    std::string origin = "as no language is set";
+    if (setting.rfind("PELLORA_LANG=", 0) == 0) origin = "from --lang or " + setting;
+    else if (!setting.empty()) origin = "from " + setting;
+    return (language == "zh-Hans" ? "Chinese (" : "English (") + language + ", " + origin + ")";
+}
+
+std::string UIDriver::nothingOnScreen(const std::string& name) {
+    return "nothing named or showing \"" + name + "\" is on screen; captions are matched in " + captionLanguage() +
+           "; outlet names and string-table keys work in either language";
 }
 
 std::shared_ptr<UIView> UIDriver::findView(const std::string& name) const {

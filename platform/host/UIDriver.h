@@ -36,8 +36,10 @@ public:
     std::shared_ptr<NSObject> find(const std::string& outletOrCaption) const;
     // The text of the key in the run's language; "" where the string table has no such key.
     static std::string captionForKey(const std::string& key);
-    // Why nothing was found for a name, with the run's language and the setting that chose it:
-    // a caption written in the other language is the likely cause.
+    // The run's language and the setting that chose it: "Chinese (zh-Hans, from LANG=zh_CN.UTF-8)".
+    static std::string captionLanguage();
+    // Why nothing was found for a name, with the run's language: a caption written in the other
+    // language is the likely cause.
     static std::string nothingOnScreen(const std::string& name);
     // The view a person would tap for the name: the outlet's view, a bar item's control, or the
     // view showing the caption. nullptr when nothing on screen matches.

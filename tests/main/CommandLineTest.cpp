@@ -254,9 +254,9 @@ TEST_F(CommandLine, AnExampleOnAUsedHomeSaysItExpectsAFreshOne) {
     ASSERT_EQ(headless({"--script", folder / "skip.script"}).status, 0);
     ProgramRun run = headless({"--script", sourcePath("examples/tutorial.script"), "--home", home.path()});
     EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_NE(run.output.find("tutorial.script:12: tap skipButton: nothing named or showing \"skipButton\" is on screen, "
-                              "whose captions are in English (en, from PELLORA_LANG=en, which --lang sets); outlet "
-                              "names and string-table keys name things in every language\npellora: "),
+    EXPECT_NE(run.output.find("tutorial.script:12: tap skipButton: nothing named or showing \"skipButton\" is on screen; "
+                              "captions are matched in English (en, from --lang or PELLORA_LANG=en); outlet names "
+                              "and string-table keys work in either language\npellora: "),
               std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("tutorial.script:9: note: The intro shows on a first launch only, so this script "
@@ -293,7 +293,7 @@ TEST_F(CommandLine, LanguageComesFromTheOptionElseFromTheMachine) {
     const Case cases[] = {
         {"ChineseOverAnEnglishMachine", {"--lang", "zh-Hans"}, "en", "en_US.UTF-8", "en_US.UTF-8", nullptr},
         {"EnglishOverAChineseMachine", {"--lang", "en"}, "zh-Hans", "zh_CN.UTF-8", "zh_CN.UTF-8",
-         "English (en, from PELLORA_LANG=en, which --lang sets)"},
+         "English (en, from --lang or PELLORA_LANG=en)"},
         {"TheMachinesLang", {}, unset, unset, "zh_CN.UTF-8", nullptr},
         {"TheMachinesLcAllOverLang", {}, unset, "zh_CN.UTF-8", "en_US.UTF-8", nullptr},
         {"AnEnglishMachine", {}, unset, unset, "en_US.UTF-8", "English (en, from LANG=en_US.UTF-8)"},
@@ -310,7 +310,7 @@ TEST_F(CommandLine, LanguageComesFromTheOptionElseFromTheMachine) {
                                                 {"LANG", c.lang}});
         EXPECT_EQ(run.status, c.language ? 1 : 0) << c.name << "\n" << run.output;
         if (c.language) {
-            EXPECT_NE(run.output.find(std::string("\"前景图\" is on screen, whose captions are in ") + c.language),
+            EXPECT_NE(run.output.find(std::string("\"前景图\" is on screen; captions are matched in ") + c.language),
                       std::string::npos)
                 << c.name << "\n" << run.output;
         }

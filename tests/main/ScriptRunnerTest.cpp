@@ -318,19 +318,23 @@ TEST_P(ScriptLanguage, KeysNameControlsInEveryLanguageAndAMissSaysTheLanguage) {
     ASSERT_EQ(run("tap Ask\nalert ImagePickerRetake\n"), "");
     EXPECT_EQ(panel->answers, (std::vector<int32_t>{1})) << "an alert's button by its key";
 
-    const std::string error = run(std::string("tap \"") + c.otherCaption + "\"\n");
+    std::string error = run(std::string("tap \"") + c.otherCaption + "\"\n");
     EXPECT_NE(error.find(std::string("nothing named or showing \"") + c.otherCaption +
-                         "\" is on screen, whose captions are in " + c.says + "); outlet names and string-table keys"),
+                         "\" is on screen; captions are matched in " + c.says + "); outlet names and string-table keys"),
               std::string::npos)
         << error;
     EXPECT_EQ(panel->okTaps, 2);
+    error = run("tap Ask\nalert Maybe\n");
+    EXPECT_NE(error.find(std::string("the alert has no button \"Maybe\"; captions are matched in ") + c.says + ")"),
+              std::string::npos)
+        << error;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ScriptLanguage,
     ::testing::Values(
-        RunLanguage{"English", "en", "zh_CN.UTF-8", "使用照片", "English (en, from PELLORA_LANG=en, which --lang sets"},
-        RunLanguage{"Chinese", "zh-Hans", std::nullopt, "Use Photo", "Chinese (zh-Hans, from PELLORA_LANG=zh-Hans, which --lang sets"},
+        RunLanguage{"English", "en", "zh_CN.UTF-8", "使用照片", "English (en, from --lang or PELLORA_LANG=en"},
+        RunLanguage{"Chinese", "zh-Hans", std::nullopt, "Use Photo", "Chinese (zh-Hans, from --lang or PELLORA_LANG=zh-Hans"},
         RunLanguage{"TheMachinesChinese", std::nullopt, "zh_CN.UTF-8", "Use Photo", "Chinese (zh-Hans, from LANG=zh_CN.UTF-8"},
         RunLanguage{"NoneSet", std::nullopt, std::nullopt, "使用照片", "English (en, as no language is set"}),
     [](const ::testing::TestParamInfo<RunLanguage>& info) { return std::string(info.param.name); });

@@ -53,7 +53,7 @@ sizes=(16 24 32 48 64 128 256 512)
 cat >"$work/screens.script" <<'SCRIPT'
 advance 0.5
 screenshot intro.png
-tap Skip
+tap skipButton
 advance 0.5
 screenshot editor.png
 tap imageOneButton

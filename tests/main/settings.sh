@@ -1,6 +1,6 @@
 # Sourced by the whole-program tests. write_setting FILE GROUP KEY VALUE writes a user settings
-# file holding the one string setting GROUP -> KEY (the folders made as needed); VALUE is put in
-# as it stands, so it holds no XML specials.
+# file holding the one string setting GROUP -> KEY (the folders made as needed). VALUE is not
+# escaped: it must not hold &, < or >.
 write_setting() {
   mkdir -p "$(dirname "$1")"
   cat >"$1" <<PLIST

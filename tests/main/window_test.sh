@@ -11,8 +11,8 @@
 #      line, as what Ctrl+C then puts on the desktop's clipboard shows; a Chinese text typed
 #      into it (through the window's text input) is exactly what the sent mail's body carries;
 #   6. SIGTERM (as the close button) ends the program with status 0.
-# Every run names its language (English but in step 1), so the machine's does not matter. Every
-# wait has a time limit. Exit 77 (skipped) when a tool is missing.
+# Every run names its language (English; step 1 runs in both), so the machine's does not matter.
+# Every wait has a time limit. Exit 77 (skipped) when a tool is missing.
 #
 # usage: window_test.sh PELLORA_BINARY SOURCE_DIR
 set -uo pipefail
