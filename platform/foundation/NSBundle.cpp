@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -102,19 +103,32 @@ void NSBundle::setResourcePath(const std::string& path) {
     tables_.clear();
 }
 
-std::string NSBundle::preferredLocalizationSetting() {
-    // Ours first, then the locale variables in the order POSIX gives them for messages.
+namespace {
+
+struct LanguageVariable {
+    const char* name = nullptr;  // nullptr when none is set
+    const char* value = "";
+};
+
+// The variable that sets the language: ours first, then the locale variables in the order POSIX
+// gives them for messages.
+LanguageVariable languageVariable() {
     for (const char* name : {"PELLORA_LANG", "LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(name);
-        if (value && *value) return std::string(name) + "=" + value;
+        if (value && *value) return {name, value};
     }
-    return "";
+    return {};
+}
+
+} // namespace
+
+std::string NSBundle::preferredLocalizationSetting() {
+    const LanguageVariable variable = languageVariable();
+    return variable.name ? std::string(variable.name) + "=" + variable.value : std::string();
 }
 
 std::string NSBundle::preferredLocalization() {
-    const std::string setting = preferredLocalizationSetting();
-    const size_t equals = setting.find('=');
-    return equals != std::string::npos && setting.compare(equals + 1, 2, "zh") == 0 ? "zh-Hans" : "en";
+    return std::string_view(languageVariable().value).substr(0, 2) == "zh" ? "zh-Hans" : "en";
 }
 
 void NSBundle::reloadStringTables() {

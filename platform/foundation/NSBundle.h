@@ -6,8 +6,8 @@
 // that reads resources (string tables, pictures, Info.plist) asks resourcePath. String tables are
 // <resources>/<language>.lproj/<table>.strings ("Localizable" when no table is named),
 // language "en" or "zh-Hans": the first of $PELLORA_LANG, $LC_ALL, $LC_MESSAGES and $LANG that
-// is set and not empty; a value starting with "zh" gives zh-Hans, anything else en. A language without a folder of its own uses en's.
-// Tables are read once and kept.
+// is set and not empty; a value starting with "zh" gives zh-Hans, anything else en. A language
+// without a folder of its own uses en's. Tables are read once and kept.
 //
 //   label->setText(NSLocalizedString("ProcessSymbol"));   // the key itself when absent
 #include <map>
